@@ -1,0 +1,102 @@
+#include "platform/app.hpp"
+
+#include <cstdlib>
+
+namespace platform {
+
+App::App(std::shared_ptr<Backend> backend, AppContext context, AppSpec spec, StateMap&& state)
+    : backend_(std::move(backend)),
+      context_(std::move(context)),
+      spec_(std::move(spec)),
+      state_(std::move(state)) {}
+
+App::~App() = default;
+
+Result<Window> App::build_window(WindowOptions options) {
+  if (options.label.empty()) return Error{"a window needs a label"};
+  if (get_window(options.label))
+    return Error{"a window with label `" + options.label + "` already exists"};
+  auto impl = backend_->create_window(*this, options);
+  if (!impl) return impl.error();
+  Window window(options.label, std::move(impl.value()));
+  std::lock_guard lock(windows_mutex_);
+  windows_.insert_or_assign(options.label, window);
+  return window;
+}
+
+std::optional<Window> App::get_window(std::string_view label) const {
+  std::lock_guard lock(windows_mutex_);
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return std::nullopt;
+  return it->second;
+}
+
+void App::forget_window(const std::string& label) {
+  std::lock_guard lock(windows_mutex_);
+  windows_.erase(label);
+}
+
+Result<void> App::emit(std::string_view event, const Json& payload) {
+  if (!is_valid_event_name(event)) return Error{"invalid event name: " + std::string(event)};
+  Event e{std::string(event), payload};
+  events_.dispatch(e);
+  backend_->emit_to_pages(e);
+  return ok();
+}
+
+Result<ListenerId> App::listen(std::string_view event, Listener listener) {
+  return events_.listen(event, std::move(listener));
+}
+
+void App::unlisten(ListenerId id) { events_.unlisten(id); }
+
+Result<std::filesystem::path> App::app_data_dir() const {
+  auto root = backend_->user_data_root();
+  if (!root) return Error{"unknown data directory"};
+  if (context_.config.identifier.empty()) return Error{"the application has no identifier"};
+  return *root / context_.config.identifier;
+}
+
+Runtime& App::runtime() const { return backend_->runtime(); }
+
+void App::exit(int code) { backend_->exit(code); }
+
+int App::run() { return backend_->run(*this); }
+
+void App::invoke(CommandCall call) {
+  // No command is allowed until the command-access table grants it.
+  call.responder->reject(Json("command " + call.name + " not allowed"));
+}
+
+Builder::Builder(std::shared_ptr<Backend> backend) : backend_(std::move(backend)) {}
+
+Builder Builder::default_builder() { return Builder(make_desktop_backend()); }
+
+Builder& Builder::component(Component c) {
+  spec_.components.push_back(std::move(c));
+  return *this;
+}
+
+Builder& Builder::invoke_handler(CommandHandler handler) {
+  spec_.command_handler = std::move(handler);
+  return *this;
+}
+
+Builder& Builder::on_menu_event(MenuHandler handler) {
+  spec_.menu_handler = std::move(handler);
+  return *this;
+}
+
+Builder& Builder::setup(SetupHook hook) {
+  spec_.setup = std::move(hook);
+  return *this;
+}
+
+Result<AppHandle> Builder::build(AppContext context) {
+  auto app = std::make_shared<App>(backend_, std::move(context), std::move(spec_),
+                                   std::move(state_));
+  if (auto r = backend_->init(*app); !r) return r.error();
+  return app;
+}
+
+}  // namespace platform

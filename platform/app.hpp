@@ -1,0 +1,173 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/commands.hpp"
+#include "platform/context.hpp"
+#include "platform/events.hpp"
+#include "platform/result.hpp"
+#include "platform/runtime.hpp"
+#include "platform/state.hpp"
+#include "platform/window.hpp"
+
+namespace platform {
+
+class App;
+class Backend;
+using AppHandle = std::shared_ptr<App>;
+
+using SetupHook = std::function<Result<void>(App&)>;
+using CommandHandler = std::function<bool(AppHandle, CommandCall)>;
+using MenuHandler = std::function<void(AppHandle, const std::string& id)>;
+using SecondInstanceHandler =
+    std::function<void(AppHandle, std::vector<std::string> args, std::string cwd)>;
+
+// Platform components, registered on the builder in the order given.
+namespace component {
+struct SingleInstance {
+  SecondInstanceHandler on_second_instance;
+};
+struct ScopedFileAccess {};
+struct Dialogs {};
+struct Notifications {};
+struct DeepLinks {};
+struct UrlOpener {};
+struct WindowState {
+  // Which properties are saved and restored. Visibility never is.
+  bool size = true;
+  bool position = true;
+  bool maximized = true;
+  bool decorations = true;
+  bool fullscreen = true;
+};
+struct GlobalShortcuts {};
+struct Autostart {
+  std::vector<std::string> args;
+};
+}  // namespace component
+
+using Component =
+    std::variant<component::SingleInstance, component::ScopedFileAccess, component::Dialogs,
+                 component::Notifications, component::DeepLinks, component::UrlOpener,
+                 component::WindowState, component::GlobalShortcuts, component::Autostart>;
+
+// What the builder hands the backend.
+struct AppSpec {
+  std::vector<Component> components;
+  CommandHandler command_handler;
+  MenuHandler menu_handler;
+  SetupHook setup;
+};
+
+// The application: managed state, windows by label, events, the runtime.
+// Every method is safe from any thread.
+class App : public std::enable_shared_from_this<App> {
+ public:
+  App(std::shared_ptr<Backend> backend, AppContext context, AppSpec spec, StateMap&& state);
+  ~App();
+
+  AppHandle handle() { return shared_from_this(); }
+
+  template <class T>
+  bool manage(T value) {
+    return state_.manage<T>(std::move(value));
+  }
+  template <class T>
+  T* try_state() const {
+    return state_.try_get<T>();
+  }
+
+  Result<Window> build_window(WindowOptions options);
+  std::optional<Window> get_window(std::string_view label) const;
+
+  // To every native listener (on this thread), then into every page.
+  Result<void> emit(std::string_view event, const Json& payload);
+  Result<ListenerId> listen(std::string_view event, Listener listener);
+  void unlisten(ListenerId id);
+
+  // The per-user data directory joined with the identifier.
+  Result<std::filesystem::path> app_data_dir() const;
+
+  Runtime& runtime() const;
+  const AppContext& context() const { return context_; }
+  const AppSpec& spec() const { return spec_; }
+
+  // Ends the event loop; the process exits with `code`.
+  void exit(int code);
+
+  // Runs the event loop: the setup hook first, then until exit. Returns the
+  // exit code.
+  int run();
+
+  // A page called a command: checked, then handed to the command handler.
+  void invoke(CommandCall call);
+
+  // Backend-facing: a window has been destroyed.
+  void forget_window(const std::string& label);
+
+  Backend& backend() const { return *backend_; }
+
+ private:
+  std::shared_ptr<Backend> backend_;
+  AppContext context_;
+  AppSpec spec_;
+  StateMap state_;
+  EventBus events_;
+  mutable std::mutex windows_mutex_;
+  std::map<std::string, Window, std::less<>> windows_;
+};
+
+class Builder {
+ public:
+  explicit Builder(std::shared_ptr<Backend> backend);
+
+  // The real desktop backend.
+  static Builder default_builder();
+
+  Builder& component(Component c);
+  template <class T>
+  Builder& manage(T value) {
+    state_.manage<T>(std::move(value));
+    return *this;
+  }
+  Builder& invoke_handler(CommandHandler handler);
+  Builder& on_menu_event(MenuHandler handler);
+  Builder& setup(SetupHook hook);
+
+  Result<AppHandle> build(AppContext context);
+
+ private:
+  std::shared_ptr<Backend> backend_;
+  AppSpec spec_;
+  StateMap state_;
+};
+
+// The piece each platform implements.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual Runtime& runtime() = 0;
+  // Called once when the App is built, before any other call.
+  virtual Result<void> init(App& app) = 0;
+  virtual Result<std::shared_ptr<WindowImpl>> create_window(App& app,
+                                                            const WindowOptions& options) = 0;
+  virtual void emit_to_pages(const Event& event) = 0;
+  // The per-user application-data root ($XDG_DATA_HOME or its default).
+  virtual std::optional<std::filesystem::path> user_data_root() const = 0;
+  virtual int run(App& app) = 0;
+  virtual void exit(int code) = 0;
+};
+
+// Defined by the real backend's library.
+std::shared_ptr<Backend> make_desktop_backend();
+
+}  // namespace platform

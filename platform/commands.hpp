@@ -1,0 +1,39 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/json.hpp"
+
+namespace platform {
+
+// Settles one pending page call, exactly once; later settles are dropped.
+class Responder {
+ public:
+  using Settle = std::function<void(bool resolved, const Json& value)>;
+  explicit Responder(Settle settle) : settle_(std::move(settle)) {}
+
+  void resolve(const Json& value) { settle(true, value); }
+  void reject(const Json& error) { settle(false, error); }
+
+ private:
+  void settle(bool resolved, const Json& value) {
+    if (!settled_.exchange(true)) settle_(resolved, value);
+  }
+  Settle settle_;
+  std::atomic<bool> settled_{false};
+};
+
+// A command call from a page. `origin` and `window_label` come from the
+// channel, never from the page's payload.
+struct CommandCall {
+  std::string name;
+  Json args;
+  std::string window_label;
+  std::string page_url;
+  std::shared_ptr<Responder> responder;
+};
+
+}  // namespace platform

@@ -1,0 +1,194 @@
+#include "platform/fake/fake_backend.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+namespace platform::fake {
+
+Result<void> FakeWindow::record(const std::string& call, const std::function<void()>& effect) {
+  std::lock_guard lock(mutex_);
+  calls_.push_back(call);
+  if (destroyed_) return Error{"window destroyed"};
+  if (failing(call)) return Error{call + " failed"};
+  if (effect) effect();
+  return ok();
+}
+
+bool FakeWindow::failing(const std::string& call) const {
+  return std::any_of(failing_.begin(), failing_.end(),
+                     [&](const std::string& op) { return call.rfind(op, 0) == 0; });
+}
+
+Result<void> FakeWindow::close() {
+  if (auto r = record("close"); !r) return r;
+  // With no close handler of its own, a closed window is gone.
+  {
+    std::lock_guard lock(mutex_);
+    destroyed_ = true;
+  }
+  app_.forget_window(options_.label);
+  return ok();
+}
+
+Result<void> FakeWindow::destroy() {
+  if (auto r = record("destroy"); !r) return r;
+  {
+    std::lock_guard lock(mutex_);
+    destroyed_ = true;
+  }
+  app_.forget_window(options_.label);
+  return ok();
+}
+
+Result<bool> FakeWindow::is_visible() {
+  std::lock_guard lock(mutex_);
+  return visible_;
+}
+
+Result<PhysicalPosition> FakeWindow::outer_position() {
+  std::lock_guard lock(mutex_);
+  if (failing("outer_position")) return Error{"outer_position failed"};
+  return position_;
+}
+
+Result<PhysicalSize> FakeWindow::outer_size() {
+  std::lock_guard lock(mutex_);
+  if (failing("outer_size")) return Error{"outer_size failed"};
+  return size_;
+}
+
+Result<std::vector<Monitor>> FakeWindow::available_monitors() {
+  std::lock_guard lock(mutex_);
+  if (failing("available_monitors")) return Error{"available_monitors failed"};
+  return monitors_;
+}
+
+Result<Theme> FakeWindow::theme() {
+  std::lock_guard lock(mutex_);
+  if (failing("theme")) return Error{"theme failed"};
+  return theme_;
+}
+
+Result<void> FakeWindow::set_zoom(double factor) {
+  char text[32];
+  auto end = std::to_chars(text, text + sizeof text, factor).ptr;
+  return record("set_zoom:" + std::string(text, end));
+}
+
+Result<std::string> FakeWindow::url() {
+  std::lock_guard lock(mutex_);
+  if (url_) return *url_;
+  return options_.content.target;
+}
+
+std::vector<std::string> FakeWindow::calls() const {
+  std::lock_guard lock(mutex_);
+  return calls_;
+}
+
+std::vector<std::string> FakeWindow::calls_starting(std::string_view prefix) const {
+  std::vector<std::string> out;
+  for (auto& c : calls())
+    if (c.rfind(prefix, 0) == 0) out.push_back(c);
+  return out;
+}
+
+void FakeWindow::fail(const std::string& operation) {
+  std::lock_guard lock(mutex_);
+  failing_.push_back(operation);
+}
+
+void FakeWindow::set_geometry(PhysicalPosition position, PhysicalSize size,
+                              std::vector<Monitor> monitors) {
+  std::lock_guard lock(mutex_);
+  position_ = position;
+  size_ = size;
+  monitors_ = std::move(monitors);
+}
+
+void FakeWindow::set_theme(Theme theme) {
+  std::lock_guard lock(mutex_);
+  theme_ = theme;
+}
+
+void FakeWindow::set_url(std::string url) {
+  std::lock_guard lock(mutex_);
+  url_ = std::move(url);
+}
+
+bool FakeWindow::visible() const {
+  std::lock_guard lock(mutex_);
+  return visible_;
+}
+
+bool FakeWindow::destroyed() const {
+  std::lock_guard lock(mutex_);
+  return destroyed_;
+}
+
+Result<std::shared_ptr<WindowImpl>> FakeBackend::create_window(App& app,
+                                                               const WindowOptions& options) {
+  if (std::find(failing_windows_.begin(), failing_windows_.end(), options.label) !=
+      failing_windows_.end())
+    return Error{"failed to create window `" + options.label + "`"};
+  auto window = std::make_shared<FakeWindow>(app, options);
+  std::lock_guard lock(mutex_);
+  windows_.push_back(window);
+  return std::shared_ptr<WindowImpl>(window);
+}
+
+void FakeBackend::emit_to_pages(const Event& event) {
+  std::lock_guard lock(mutex_);
+  page_events_.push_back(event);
+}
+
+int FakeBackend::run(App& app) {
+  if (app.spec().setup) {
+    if (auto r = app.spec().setup(app); !r) return 1;
+  }
+  runtime_.run_until_idle();
+  return exit_code_.value_or(0);
+}
+
+void FakeBackend::exit(int code) {
+  std::lock_guard lock(mutex_);
+  exit_code_ = code;
+}
+
+std::shared_ptr<FakeWindow> FakeBackend::window(const std::string& label) const {
+  std::lock_guard lock(mutex_);
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+    if ((*it)->options().label == label) return *it;
+  return nullptr;
+}
+
+std::vector<std::shared_ptr<FakeWindow>> FakeBackend::windows() const {
+  std::lock_guard lock(mutex_);
+  return windows_;
+}
+
+std::vector<Event> FakeBackend::page_events() const {
+  std::lock_guard lock(mutex_);
+  return page_events_;
+}
+
+std::vector<Event> FakeBackend::page_events_named(std::string_view name) const {
+  std::vector<Event> out;
+  for (auto& e : page_events())
+    if (e.name == name) out.push_back(e);
+  return out;
+}
+
+std::optional<int> FakeBackend::exit_code() const {
+  std::lock_guard lock(mutex_);
+  return exit_code_;
+}
+
+FakeApp make_fake_app(std::filesystem::path data_root, AppContext context, AppSpec spec,
+                      StateMap state) {
+  auto backend = std::make_shared<FakeBackend>(std::move(data_root));
+  auto app = std::make_shared<App>(backend, std::move(context), std::move(spec), std::move(state));
+  return {backend, app};
+}
+
+}  // namespace platform::fake

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/app.hpp"
+#include "platform/fake/fake_runtime.hpp"
+
+namespace platform::fake {
+
+// A window that records what was asked of it. Reads return what the test
+// scripted; any operation can be made to fail.
+class FakeWindow : public WindowImpl {
+ public:
+  FakeWindow(App& app, WindowOptions options) : app_(app), options_(std::move(options)) {
+    visible_ = options_.visible;
+  }
+
+  Result<void> show() override { return record("show", [&] { visible_ = true; }); }
+  Result<void> hide() override { return record("hide", [&] { visible_ = false; }); }
+  Result<void> set_focus() override { return record("set_focus"); }
+  Result<void> unminimize() override { return record("unminimize"); }
+  Result<void> center() override { return record("center"); }
+  Result<void> close() override;
+  Result<void> destroy() override;
+  Result<bool> is_visible() override;
+  Result<PhysicalPosition> outer_position() override;
+  Result<PhysicalSize> outer_size() override;
+  Result<std::vector<Monitor>> available_monitors() override;
+  Result<Theme> theme() override;
+  Result<void> eval(const std::string& script) override { return record("eval:" + script); }
+  Result<void> set_zoom(double factor) override;
+  Result<std::string> url() override;
+
+  // Test side.
+  const WindowOptions& options() const { return options_; }
+  std::vector<std::string> calls() const;
+  // The calls whose text starts with `prefix`.
+  std::vector<std::string> calls_starting(std::string_view prefix) const;
+  void fail(const std::string& operation);  // "show", "eval", "outer_position", ...
+  void set_geometry(PhysicalPosition position, PhysicalSize size, std::vector<Monitor> monitors);
+  void set_theme(Theme theme);
+  void set_url(std::string url);
+  bool visible() const;
+  bool destroyed() const;
+
+ private:
+  Result<void> record(const std::string& call, const std::function<void()>& effect = {});
+  bool failing(const std::string& call) const;
+
+  App& app_;
+  WindowOptions options_;
+  mutable std::mutex mutex_;
+  std::vector<std::string> calls_;
+  std::vector<std::string> failing_;
+  PhysicalPosition position_{100, 100};
+  PhysicalSize size_{1440, 900};
+  std::vector<Monitor> monitors_{{{0, 0}, {1920, 1080}}};
+  Theme theme_ = Theme::light;
+  std::optional<std::string> url_;
+  bool visible_ = false;
+  bool destroyed_ = false;
+};
+
+class FakeBackend : public Backend {
+ public:
+  explicit FakeBackend(std::filesystem::path data_root) : data_root_(std::move(data_root)) {}
+
+  FakeRuntime& fake_runtime() { return runtime_; }
+  Runtime& runtime() override { return runtime_; }
+  Result<void> init(App&) override { return ok(); }
+  Result<std::shared_ptr<WindowImpl>> create_window(App& app,
+                                                    const WindowOptions& options) override;
+  void emit_to_pages(const Event& event) override;
+  std::optional<std::filesystem::path> user_data_root() const override { return data_root_; }
+  int run(App& app) override;
+  void exit(int code) override;
+
+  // Test side.
+  void fail_window(const std::string& label) { failing_windows_.push_back(label); }
+  void set_data_root(std::optional<std::filesystem::path> root) { data_root_ = std::move(root); }
+  std::shared_ptr<FakeWindow> window(const std::string& label) const;
+  // Every window ever built, in build order.
+  std::vector<std::shared_ptr<FakeWindow>> windows() const;
+  std::vector<Event> page_events() const;
+  std::vector<Event> page_events_named(std::string_view name) const;
+  std::optional<int> exit_code() const;
+
+ private:
+  FakeRuntime runtime_;
+  std::optional<std::filesystem::path> data_root_;
+  std::vector<std::string> failing_windows_;
+  mutable std::mutex mutex_;
+  std::vector<std::shared_ptr<FakeWindow>> windows_;
+  std::vector<Event> page_events_;
+  std::optional<int> exit_code_;
+};
+
+// An App on a FakeBackend, with the given context and state.
+struct FakeApp {
+  std::shared_ptr<FakeBackend> backend;
+  AppHandle app;
+};
+FakeApp make_fake_app(std::filesystem::path data_root, AppContext context = {},
+                      AppSpec spec = {}, StateMap state = {});
+
+}  // namespace platform::fake

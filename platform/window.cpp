@@ -1,0 +1,12 @@
+#include "platform/window.hpp"
+
+#include <cmath>
+
+namespace platform {
+
+Result<void> Window::set_zoom(double factor) const {
+  if (!std::isfinite(factor) || factor <= 0) return Error{"invalid zoom factor"};
+  return impl_->set_zoom(factor);
+}
+
+}  // namespace platform

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/result.hpp"
+
+namespace platform {
+
+struct Rgba {
+  std::uint8_t r = 0, g = 0, b = 0, a = 255;
+};
+
+struct LogicalSize {
+  double width = 0;
+  double height = 0;
+};
+
+// Physical pixels.
+struct PhysicalPosition {
+  int x = 0;
+  int y = 0;
+};
+
+struct PhysicalSize {
+  int width = 0;
+  int height = 0;
+};
+
+// A monitor's whole area in physical pixels.
+struct Monitor {
+  PhysicalPosition position;
+  PhysicalSize size;
+};
+
+enum class Theme { light, dark };
+
+enum class PageLoadEvent { started, finished };
+
+enum class NewWindowResponse { allow, deny };
+
+// What a window's web view shows: a file of the embedded-asset table, by its
+// path without the leading "/", or an external URL.
+struct WebContent {
+  enum class Kind { embedded, external };
+  Kind kind = Kind::embedded;
+  std::string target;
+
+  static WebContent embedded(std::string path) { return {Kind::embedded, std::move(path)}; }
+  static WebContent external(std::string url) { return {Kind::external, std::move(url)}; }
+};
+
+// Every option of a window with an embedded web view. Handlers run on the
+// main thread.
+struct WindowOptions {
+  std::string label;
+  std::string title;
+  WebContent content;
+  LogicalSize inner_size{800, 600};
+  std::optional<LogicalSize> min_inner_size;
+  std::optional<LogicalSize> max_inner_size;
+  bool resizable = true;
+  bool maximizable = true;
+  bool decorations = true;
+  bool visible = true;
+  bool centered = false;
+  std::optional<Rgba> background;
+  std::optional<std::string> user_agent;
+  // Scripts run at document start of the top frame only, after the platform's
+  // own start-up scripts, in this order.
+  std::vector<std::string> main_frame_scripts;
+  std::function<void(PageLoadEvent, const std::string& url)> on_page_load;
+  std::function<NewWindowResponse(const std::string& url)> on_new_window;
+};
+
+// What a backend implements for one window. Every method may be called from
+// any thread; the backend carries the work out on the main thread.
+class WindowImpl {
+ public:
+  virtual ~WindowImpl() = default;
+  virtual Result<void> show() = 0;
+  virtual Result<void> hide() = 0;
+  virtual Result<void> set_focus() = 0;
+  virtual Result<void> unminimize() = 0;
+  virtual Result<void> center() = 0;
+  // Asks the window to close, as its close button would.
+  virtual Result<void> close() = 0;
+  virtual Result<void> destroy() = 0;
+  virtual Result<bool> is_visible() = 0;
+  virtual Result<PhysicalPosition> outer_position() = 0;
+  virtual Result<PhysicalSize> outer_size() = 0;
+  virtual Result<std::vector<Monitor>> available_monitors() = 0;
+  virtual Result<Theme> theme() = 0;
+  // Runs a script in the top frame's page; does not wait for its result.
+  virtual Result<void> eval(const std::string& script) = 0;
+  virtual Result<void> set_zoom(double factor) = 0;
+  virtual Result<std::string> url() = 0;
+};
+
+// A cheap, copyable handle to a window that the application owns.
+class Window {
+ public:
+  Window(std::string label, std::shared_ptr<WindowImpl> impl)
+      : label_(std::move(label)), impl_(std::move(impl)) {}
+
+  const std::string& label() const { return label_; }
+
+  Result<void> show() const { return impl_->show(); }
+  Result<void> hide() const { return impl_->hide(); }
+  Result<void> set_focus() const { return impl_->set_focus(); }
+  Result<void> unminimize() const { return impl_->unminimize(); }
+  Result<void> center() const { return impl_->center(); }
+  Result<void> close() const { return impl_->close(); }
+  Result<void> destroy() const { return impl_->destroy(); }
+  Result<bool> is_visible() const { return impl_->is_visible(); }
+  Result<PhysicalPosition> outer_position() const { return impl_->outer_position(); }
+  Result<PhysicalSize> outer_size() const { return impl_->outer_size(); }
+  Result<std::vector<Monitor>> available_monitors() const { return impl_->available_monitors(); }
+  Result<Theme> theme() const { return impl_->theme(); }
+  Result<void> eval(const std::string& script) const { return impl_->eval(script); }
+  Result<void> set_zoom(double factor) const;
+  Result<std::string> url() const { return impl_->url(); }
+
+  WindowImpl& impl() const { return *impl_; }
+
+ private:
+  std::string label_;
+  std::shared_ptr<WindowImpl> impl_;
+};
+
+}  // namespace platform

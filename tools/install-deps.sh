@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the tests and the demo need.
+set -euo pipefail
+sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+export DEBIAN_FRONTEND=noninteractive
+sudo_if_needed apt-get update -q
+sudo_if_needed apt-get install -y -q --no-install-recommends \
+  build-essential cmake pkg-config clang-format \
+  libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev libbrotli-dev \
+  libidn2-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev \
+  clang libclang-rt-14-dev \
+  xvfb xauth openbox xdotool x11-utils imagemagick dbus dbus-x11 \
+  python3 python3-gi gir1.2-webkit2-4.1 gir1.2-gtk-3.0 \
+  openssl ca-certificates iproute2 util-linux \
+  fonts-dejavu-core
