@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/result.hpp"
+
+namespace platform::url {
+
+// An origin: a (scheme, host, port) tuple, or opaque.
+struct Origin {
+  bool opaque = true;
+  std::string scheme;
+  std::string host;  // serialized host
+  std::optional<std::uint16_t> port;
+
+  // "null" for an opaque origin.
+  std::string serialize() const;
+  friend bool operator==(const Origin&, const Origin&) = default;
+};
+
+// A URL record of the WHATWG URL Standard. Parsing never throws; failure is
+// an Error value.
+class Url {
+ public:
+  static Result<Url> parse(std::string_view input, const Url* base = nullptr);
+  static Result<Url> parse(std::string_view input, std::string_view base);
+
+  // The standard's URL API getters.
+  std::string href() const;
+  std::string protocol() const;  // "https:"
+  const std::string& scheme() const;  // "https"
+  std::string username() const;
+  std::string password() const;
+  std::string host() const;      // hostname and ":port" when there is a port
+  std::string hostname() const;  // "" when the host is null
+  std::string port() const;      // "" when none
+  std::string pathname() const;
+  std::string search() const;  // "" for a null or an empty query
+  std::string hash() const;    // "" for a null or an empty fragment
+
+  // Present-but-empty versus absent.
+  bool has_host() const;  // host is not null (an empty host counts)
+  const std::optional<std::string>& query() const;     // without the "?"
+  const std::optional<std::string>& fragment() const;  // without the "#"
+  std::optional<std::uint16_t> port_number() const;
+  // The explicit port, else the scheme's default port.
+  std::optional<std::uint16_t> port_or_default() const;
+
+  Origin origin() const;
+
+  // The special schemes' default ports: http and ws 80, https and wss 443, ftp 21.
+  static std::optional<std::uint16_t> default_port(std::string_view scheme);
+
+  friend bool operator==(const Url& a, const Url& b) { return a.href() == b.href(); }
+
+ private:
+  struct Record;
+  Url();
+  // The record lives in url.cpp.
+  std::string scheme_;
+  std::string username_;
+  std::string password_;
+  std::optional<std::string> host_;
+  std::optional<std::uint16_t> port_;
+  std::string path_;  // serialized path ("/a/b", or an opaque path)
+  bool opaque_path_ = false;
+  std::optional<std::string> query_;
+  std::optional<std::string> fragment_;
+};
+
+}  // namespace platform::url

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <optional>
+
+#include "platform/app.hpp"
+
+namespace shell {
+
+inline constexpr char MAIN_LABEL[] = "main";
+inline constexpr char SPLASH_LABEL[] = "splash";
+
+std::optional<platform::Window> main_window(const platform::App& app);
+
+}  // namespace shell

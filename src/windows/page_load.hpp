@@ -1,0 +1,25 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "lib/managed_state.hpp"
+#include "platform/app.hpp"
+
+namespace shell {
+
+inline constexpr std::chrono::milliseconds MIN_SPLASH_TIME{600};
+
+void handle_main_page_load(const platform::AppHandle& app, const PageLoadedFlag& page_loaded,
+                           platform::PageLoadEvent kind, const std::string& url);
+
+// Closes the splash, then shows and focuses the main window.
+void swap_splash_for_main(platform::App& app);
+
+// A task body: sleeps `delay`, then swaps.
+void run_delayed_splash_swap(platform::AppHandle app, platform::Duration delay);
+
+// The network-online listener's body: reloads a main page that never loaded.
+void reload_main_if_not_loaded(platform::App& app, const PageLoadedFlag& page_loaded);
+
+}  // namespace shell
