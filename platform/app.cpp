@@ -93,8 +93,8 @@ Builder& Builder::setup(SetupHook hook) {
 }
 
 Result<AppHandle> Builder::build(AppContext context) {
-  auto app = std::make_shared<App>(backend_, std::move(context), std::move(spec_),
-                                   std::move(state_));
+  auto app =
+      std::make_shared<App>(backend_, std::move(context), std::move(spec_), std::move(state_));
   if (auto r = backend_->init(*app); !r) return r.error();
   return app;
 }

@@ -30,7 +30,7 @@ void set_panic_hook(PanicHook hook);
                         std::source_location where = std::source_location::current());
 
 // Hands an exception escaping a C callback to the panic path.
-[[noreturn]] void panic_from_exception(std::exception_ptr error,
-                                       std::source_location where = std::source_location::current());
+[[noreturn]] void panic_from_exception(
+    std::exception_ptr error, std::source_location where = std::source_location::current());
 
 }  // namespace platform

@@ -20,8 +20,12 @@ class FakeWindow : public WindowImpl {
     visible_ = options_.visible;
   }
 
-  Result<void> show() override { return record("show", [&] { visible_ = true; }); }
-  Result<void> hide() override { return record("hide", [&] { visible_ = false; }); }
+  Result<void> show() override {
+    return record("show", [&] { visible_ = true; });
+  }
+  Result<void> hide() override {
+    return record("hide", [&] { visible_ = false; });
+  }
   Result<void> set_focus() override { return record("set_focus"); }
   Result<void> unminimize() override { return record("unminimize"); }
   Result<void> center() override { return record("center"); }
@@ -105,7 +109,7 @@ struct FakeApp {
   std::shared_ptr<FakeBackend> backend;
   AppHandle app;
 };
-FakeApp make_fake_app(std::filesystem::path data_root, AppContext context = {},
-                      AppSpec spec = {}, StateMap state = {});
+FakeApp make_fake_app(std::filesystem::path data_root, AppContext context = {}, AppSpec spec = {},
+                      StateMap state = {});
 
 }  // namespace platform::fake

@@ -8,6 +8,10 @@
 
 #include "platform/runtime.hpp"
 
+namespace platform {
+class App;
+}
+
 namespace shell {
 
 // The main web view's zoom factor.

@@ -1,0 +1,93 @@
+#include "windows/windows.hpp"
+
+#include <algorithm>
+
+#include "lib/log.hpp"
+#include "windows/main_window.hpp"
+#include "windows/page_load.hpp"
+
+namespace shell {
+
+platform::WindowOptions splash_window_options() {
+  platform::WindowOptions options;
+  options.label = SPLASH_LABEL;
+  options.title = WINDOW_TITLE;
+  options.content = platform::WebContent::embedded("index.html");
+  options.inner_size = {560, 360};
+  options.resizable = false;
+  options.decorations = false;
+  options.visible = true;
+  options.centered = true;
+  options.background = platform::Rgba{10, 15, 30, 255};
+  return options;
+}
+
+platform::WindowOptions main_window_options(const platform::url::Url& first_url,
+                                            const platform::AppHandle& app,
+                                            const PageLoadedFlag& page_loaded) {
+  platform::WindowOptions options;
+  options.label = MAIN_LABEL;
+  options.title = WINDOW_TITLE;
+  options.content = platform::WebContent::external(first_url.href());
+  options.inner_size = {1440, 900};
+  options.min_inner_size = platform::LogicalSize{1024, 640};
+  options.max_inner_size = platform::LogicalSize{2560, 1600};
+  options.resizable = true;
+  options.maximizable = true;
+  options.decorations = true;
+  options.visible = false;
+  options.centered = true;
+  options.background = platform::Rgba{252, 252, 253, 255};
+  options.user_agent = MAIN_USER_AGENT;
+  // The handler holds a weak reference: the window belongs to the app.
+  std::weak_ptr<platform::App> weak = app;
+  options.on_page_load = [weak, page_loaded](platform::PageLoadEvent kind, const std::string& url) {
+    if (auto app = weak.lock()) handle_main_page_load(app, page_loaded, kind, url);
+  };
+  return options;
+}
+
+platform::Result<platform::Window> build_splash_window(platform::App& app) {
+  auto window = app.build_window(splash_window_options());
+  if (!window) return window;
+  (void)window->show();
+  (void)window->set_focus();
+  app.manage(SplashStart{app.runtime().now()});
+  append_log("[vq-desktop] Splash window created");
+  return window;
+}
+
+platform::Result<platform::Window> build_main_window(platform::App& app,
+                                                     const platform::url::Url& first_url,
+                                                     const PageLoadedFlag& page_loaded) {
+  auto window = app.build_window(main_window_options(first_url, app.handle(), page_loaded));
+  if (!window) return window;
+  append_log("[vq-desktop] Main window builder returned Ok — webview controller creation queued");
+  return window;
+}
+
+bool is_on_screen(platform::PhysicalPosition position, platform::PhysicalSize size,
+                  const std::vector<platform::Monitor>& monitors) {
+  const long left = position.x, top = position.y;
+  const long right = left + size.width, bottom = top + size.height;
+  return std::any_of(monitors.begin(), monitors.end(), [&](const platform::Monitor& m) {
+    const long m_left = m.position.x, m_top = m.position.y;
+    const long m_right = m_left + m.size.width, m_bottom = m_top + m.size.height;
+    if (std::min(right, m_right) - std::max(left, m_left) < 120) return false;
+    return std::min(bottom, m_bottom) - std::max(top, m_top) >= 40;
+  });
+}
+
+void recenter_if_off_screen(const platform::Window& window) {
+  auto position = window.outer_position();
+  auto size = window.outer_size();
+  auto monitors = window.available_monitors();
+  if (!position || !size || !monitors) return;
+  if (is_on_screen(*position, *size, *monitors)) return;
+  append_log(
+      "[vq-desktop] Restored window position is off-screen (monitor likely disconnected) — "
+      "recentering");
+  (void)window.center();
+}
+
+}  // namespace shell

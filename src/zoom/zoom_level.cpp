@@ -1,0 +1,64 @@
+#include "zoom/zoom_level.hpp"
+
+#include <cctype>
+#include <charconv>
+
+#include "lib/text.hpp"
+#include "windows/main_window.hpp"
+
+namespace shell {
+namespace {
+
+// An optional sign, digits with an optional point (digits on at least one
+// side), an optional exponent; nothing else.
+std::optional<double> parse_decimal(std::string_view text) {
+  std::string_view rest = text;
+  if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) rest.remove_prefix(1);
+  // from_chars takes no leading "+" and would take "inf" and "nan".
+  if (rest.empty() ||
+      !(std::isdigit(static_cast<unsigned char>(rest.front())) || rest.front() == '.'))
+    return std::nullopt;
+  double value = 0;
+  auto [end, error] =
+      std::from_chars(rest.data(), rest.data() + rest.size(), value, std::chars_format::general);
+  if (error != std::errc() || end != rest.data() + rest.size()) return std::nullopt;
+  return text.front() == '-' ? -value : value;
+}
+
+}  // namespace
+
+double current_zoom(const platform::App& app) {
+  const auto* state = app.try_state<ZoomState>();
+  if (!state) return 1.0;
+  std::lock_guard lock(state->mutex);
+  return state->level;
+}
+
+void store_zoom(ZoomState& state, double level) {
+  std::lock_guard lock(state.mutex);
+  state.level = level;
+}
+
+std::optional<std::filesystem::path> zoom_file_path(const platform::App& app) {
+  auto dir = app.app_data_dir();
+  if (!dir) return std::nullopt;
+  return *dir / "zoom-level.txt";
+}
+
+double load_zoom_level(const platform::App& app) {
+  auto path = zoom_file_path(app);
+  if (!path) return 1.0;
+  auto content = read_text_file(*path);
+  if (!content) return 1.0;
+  auto level = parse_decimal(trim_whitespace(*content));
+  if (!level || *level < MIN_ZOOM || *level > MAX_ZOOM) return 1.0;
+  return *level;
+}
+
+void restore_zoom(platform::App& app) {
+  const double level = load_zoom_level(app);
+  if (auto* state = app.try_state<ZoomState>()) store_zoom(*state, level);
+  if (auto main = main_window(app)) (void)main->set_zoom(level);
+}
+
+}  // namespace shell

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "context/build_config.hpp"
+#include "lib/log.hpp"
+#include "test_support.hpp"
+#include "windows/first_page.hpp"
+
+namespace shell {
+namespace {
+
+using platform::url::Url;
+
+// The web application's origin with another port, scheme or host.
+std::string web_url() { return build_config::QUORVANTA_WEB_URL; }
+std::string with_port(const std::string& port) {
+  auto base = *Url::parse(web_url());
+  return base.scheme() + "://" + base.hostname() + ":" + port;
+}
+std::string with_other_scheme() {
+  auto base = *Url::parse(web_url());
+  return (base.scheme() == "https" ? "http://" : "https://") + base.host();
+}
+std::string default_port() {
+  return std::to_string(*Url::default_port(Url::parse(web_url())->scheme()));
+}
+
+class FirstPage : public ::testing::Test {
+ protected:
+  void save(const std::string& content) {
+    testing::write_file(dir.path() / testing::TEST_IDENTIFIER / "last-session.txt", content);
+  }
+  std::string resolve() { return resolve_initial_url(*fx.app).href(); }
+
+  testing::TempDir dir;
+  platform::fake::FakeApp fx = testing::make_shell_app(dir.path());
+};
+
+TEST(SignInUrl, IsTheWebUrlFollowedByTheSignInPath) {
+  EXPECT_EQ(sign_in_url(), web_url() + "/en/sign-in");
+}
+
+struct SessionCase {
+  std::string content;
+  std::string expected;  // empty: the sign-in page
+};
+
+TEST_F(FirstPage, TakesTheLastSessionOnlyFromTheWebOrigin) {
+  const std::string invoice = web_url() + "/en/invoices/42?tab=lines#top";
+  const SessionCase cases[] = {
+      {invoice, invoice},
+      {invoice + "\n", invoice},
+      {"  \t" + invoice + " \r\n", invoice},
+      {with_port(default_port()) + "/en/invoices/1", with_port(default_port()) + "/en/invoices/1"},
+      {with_other_scheme() + "/en/invoices/1", ""},
+      {"https://evil.example/en/invoices/1", ""},
+      {with_port("1") + "/en/invoices/1", ""},
+      {web_url() + "/en", ""},
+      {web_url() + "/ar/pricing", ""},
+      {web_url() + "/en/e-invoicing-uae", ""},
+      {"about:blank", ""},
+      {"", ""},
+      {"   \n", ""},
+      {"not a url", ""},
+      {std::string("\xff\xfe") + invoice, ""},
+  };
+  for (const auto& c : cases) {
+    save(c.content);
+    const std::string expected = c.expected.empty() ? sign_in_url() : c.expected;
+    EXPECT_EQ(resolve(), Url::parse(expected)->href()) << c.content;
+  }
+}
+
+TEST_F(FirstPage, MissingFileOpensTheSignInPage) {
+  EXPECT_EQ(resolve(), Url::parse(sign_in_url())->href());
+}
+
+TEST_F(FirstPage, PendingDeepLinkWinsOverTheLastSessionAndIsTaken) {
+  save(web_url() + "/en/invoices/42");
+  fx.app->try_state<PendingDeepLink>()->path = "/ar/reports?year=2026#q1";
+  EXPECT_EQ(resolve(), web_url() + "/ar/reports?year=2026#q1");
+  EXPECT_EQ(fx.app->try_state<PendingDeepLink>()->path, std::nullopt);
+}
+
+TEST_F(FirstPage, DeepLinkToAnotherHostIsDropped) {
+  // "quorvanta-einvoice:////en/x" maps to "//en/x", which names the host "en".
+  save(web_url() + "/en/invoices/42");
+  fx.app->try_state<PendingDeepLink>()->path = "//en/x";
+  EXPECT_EQ(resolve(), web_url() + "/en/invoices/42");
+}
+
+// The log slot is filled once per process, so the log lines are read from a
+// child process of the test.
+TEST_F(FirstPage, LogsTheChoiceOnlyOnTheSessionAndSignInBranches) {
+  const auto log = dir.path() / testing::TEST_IDENTIFIER / "vq-desktop.log";
+  save(" " + web_url() + "/en/invoices/42\n");
+  EXPECT_EXIT(
+      {
+        set_app_handle(fx.app);
+        resolve();
+        fx.app->try_state<PendingDeepLink>()->path = "/en/settings";
+        resolve();
+        std::filesystem::remove(dir.path() / testing::TEST_IDENTIFIER / "last-session.txt");
+        resolve();
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(testing::lines_of(testing::read_file(log)),
+            (std::vector<std::string>{
+                "[vq-desktop] Initial URL resolved: " + web_url() + "/en/invoices/42",
+                "[vq-desktop] Initial URL resolved: " + sign_in_url()}));
+}
+
+}  // namespace
+}  // namespace shell

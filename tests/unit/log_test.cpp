@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <thread>
+
+#include "lib/log.hpp"
+#include "test_support.hpp"
+
+namespace shell {
+namespace {
+
+// The log slot is process-wide and filled once: every case runs in a child.
+class Log : public ::testing::Test {
+ protected:
+  std::filesystem::path log_file() const {
+    return dir.path() / "deep" / "er" / testing::TEST_IDENTIFIER / "vq-desktop.log";
+  }
+  testing::TempDir dir;
+  platform::fake::FakeApp fx = testing::make_shell_app(dir.path() / "deep" / "er");
+};
+
+TEST_F(Log, LinesBeforeTheSlotIsFilledAreLostButStillPrinted) {
+  EXPECT_EXIT(
+      {
+        print_and_log("[vq-desktop] early");
+        append_log("[vq-desktop] early too");
+        set_app_handle(fx.app);
+        append_log("[vq-desktop] first\nwith a line feed");
+        print_and_log("[vq-desktop] printed");
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "\\[vq-desktop\\] early\n(.|\n)*\\[vq-desktop\\] printed\n");
+  EXPECT_EQ(testing::read_file(log_file()),
+            "[vq-desktop] first\nwith a line feed\n[vq-desktop] printed\n");
+}
+
+TEST_F(Log, ASecondFillIsIgnored) {
+  testing::TempDir other;
+  auto second = testing::make_shell_app(other.path());
+  EXPECT_EXIT(
+      {
+        set_app_handle(fx.app);
+        set_app_handle(second.app);
+        append_log("[vq-desktop] line");
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(testing::read_file(log_file()), "[vq-desktop] line\n");
+  EXPECT_FALSE(std::filesystem::exists(other.path() / testing::TEST_IDENTIFIER));
+}
+
+TEST_F(Log, AnUnwritableDirectoryIsIgnored) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+  std::filesystem::create_directories(dir.path() / "deep");
+  ::chmod((dir.path() / "deep").c_str(), 0500);
+  EXPECT_EXIT(
+      {
+        set_app_handle(fx.app);
+        append_log("[vq-desktop] lost");
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  ::chmod((dir.path() / "deep").c_str(), 0700);
+  EXPECT_FALSE(std::filesystem::exists(log_file()));
+}
+
+TEST_F(Log, LinesFromManyThreadsNeverInterleave) {
+  constexpr int threads = 8, lines = 200;
+  EXPECT_EXIT(
+      {
+        set_app_handle(fx.app);
+        std::vector<std::thread> writers;
+        for (int t = 0; t < threads; ++t)
+          writers.emplace_back([t] {
+            const std::string line = "[vq-desktop] thread " + std::to_string(t) + " " +
+                                     std::string(200, static_cast<char>('a' + t));
+            for (int n = 0; n < lines; ++n) append_log(line);
+          });
+        for (auto& w : writers) w.join();
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  auto written = testing::lines_of(testing::read_file(log_file()));
+  ASSERT_EQ(written.size(), static_cast<std::size_t>(threads * lines));
+  for (const auto& line : written) {
+    const char letter = line.back();
+    EXPECT_EQ(line, "[vq-desktop] thread " + std::to_string(letter - 'a') + " " +
+                        std::string(200, letter));
+  }
+}
+
+}  // namespace
+}  // namespace shell

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "test_support.hpp"
+#include "zoom/zoom_level.hpp"
+
+namespace shell {
+namespace {
+
+struct ZoomFileCase {
+  std::optional<std::string> content;  // none: no file
+  double level;
+};
+
+TEST(LoadZoomLevel, RestoresOnlyAWellFormedFactorInRange) {
+  const ZoomFileCase cases[] = {
+      {std::nullopt, 1.0}, {"1.2000000000000002\n", 1.2000000000000002},
+      {"  0.5 ", 0.5},     {"2.5", 2.5},
+      {"1", 1.0},          {"+1.5", 1.5},
+      {".75", 0.75},       {"2.", 2.0},
+      {"15e-1", 1.5},      {"2.6", 1.0},
+      {"0.49", 1.0},       {"3", 1.0},
+      {"-1.5", 1.0},       {"abc", 1.0},
+      {"", 1.0},           {".", 1.0},
+      {"1.5x", 1.0},       {"nan", 1.0},
+      {"inf", 1.0},        {"0x1p0", 1.0},
+      {"\xff", 1.0},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    auto fx = testing::make_shell_app(dir.path());
+    if (c.content) testing::write_file(*zoom_file_path(*fx.app), *c.content);
+    EXPECT_EQ(load_zoom_level(*fx.app), c.level) << c.content.value_or("<none>");
+  }
+}
+
+TEST(RestoreZoom, StoresTheLevelAndSetsTheMainWebView) {
+  testing::TempDir dir;
+  auto fx = testing::make_shell_app(dir.path());
+  (void)fx.app->build_window(testing::window_named("main"));
+  testing::write_file(*zoom_file_path(*fx.app), "1.2000000000000002");
+  restore_zoom(*fx.app);
+  EXPECT_EQ(current_zoom(*fx.app), 1.2000000000000002);
+  EXPECT_EQ(fx.backend->window("main")->calls(),
+            std::vector<std::string>{"set_zoom:1.2000000000000002"});
+  EXPECT_EQ(testing::read_file(*zoom_file_path(*fx.app)), "1.2000000000000002");
+}
+
+TEST(RestoreZoom, WithoutMainWindowOrStateOnlyDoesWhatItCan) {
+  testing::TempDir dir;
+  auto bare = platform::fake::make_fake_app(dir.path());
+  restore_zoom(*bare.app);
+  EXPECT_EQ(current_zoom(*bare.app), 1.0);
+}
+
+}  // namespace
+}  // namespace shell

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the shell twice and runs every test: unit, real network, platform,
+# page and end-to-end (the last three under their own Xvfb).
+#   build-test/     QUORVANTA_WEB_URL at the local development origin, where the
+#                   sample web application of the tests is served
+#   build-release/  the default QUORVANTA_WEB_URL, to show it builds and its
+#                   unit tests hold too
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+
+configure_and_build() {
+  local dir=$1
+  shift
+  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+}
+
+configure_and_build "$root/build-release"
+configure_and_build "$root/build-test" -DQUORVANTA_WEB_URL=http://localhost:5173
+
+(cd "$root/build-release" && ctest --output-on-failure -j"$jobs" -L unit)
+cd "$root/build-test"
+ctest --output-on-failure -j"$jobs" --timeout 600
