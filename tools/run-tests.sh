@@ -9,6 +9,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 
+# QUORVANTA_SKIP_INSTALL=1 skips the package step on a machine set up before.
+if [ "${QUORVANTA_SKIP_INSTALL:-0}" != 1 ]; then
+  bash "$root/tools/install-deps.sh"
+fi
+
 configure_and_build() {
   local dir=$1
   shift
