@@ -9,6 +9,10 @@
 
 namespace platform::url {
 
+namespace detail {
+class Parser;
+}
+
 // An origin: a (scheme, host, port) tuple, or opaque.
 struct Origin {
   bool opaque = true;
@@ -30,7 +34,7 @@ class Url {
 
   // The standard's URL API getters.
   std::string href() const;
-  std::string protocol() const;  // "https:"
+  std::string protocol() const;       // "https:"
   const std::string& scheme() const;  // "https"
   std::string username() const;
   std::string password() const;
@@ -42,7 +46,7 @@ class Url {
   std::string hash() const;    // "" for a null or an empty fragment
 
   // Present-but-empty versus absent.
-  bool has_host() const;  // host is not null (an empty host counts)
+  bool has_host() const;                               // host is not null (an empty host counts)
   const std::optional<std::string>& query() const;     // without the "?"
   const std::optional<std::string>& fragment() const;  // without the "#"
   std::optional<std::uint16_t> port_number() const;
@@ -57,15 +61,17 @@ class Url {
   friend bool operator==(const Url& a, const Url& b) { return a.href() == b.href(); }
 
  private:
-  struct Record;
-  Url();
-  // The record lives in url.cpp.
+  friend class detail::Parser;
+  Url() = default;
+
   std::string scheme_;
   std::string username_;
   std::string password_;
-  std::optional<std::string> host_;
+  std::optional<std::string> host_;  // serialized host; "" is the empty host
   std::optional<std::uint16_t> port_;
-  std::string path_;  // serialized path ("/a/b", or an opaque path)
+  // The serialized path: "/a/b" for the segments a and b, "" for none; or the
+  // opaque path itself.
+  std::string path_;
   bool opaque_path_ = false;
   std::optional<std::string> query_;
   std::optional<std::string> fragment_;
