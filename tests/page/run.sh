@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs one page test file in real WebKitGTK: on the display given, or on a
+# private Xvfb one when there is none. Settings and caches stay in a temporary
+# folder so the user's own do not leak in.
+set -euo pipefail
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch" 2>/dev/null || true' EXIT
+export XDG_CACHE_HOME="$scratch/cache" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config"
+export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 GTK_THEME=Adwaita
+export PYTHONDONTWRITEBYTECODE=1
+# The Debian interpreter: it has the GObject bindings.
+/usr/bin/python3 "$@"
