@@ -100,13 +100,11 @@ Result<Url> Parser::parse(std::string_view input, const Url* base) {
   std::size_t end = code_points.size();
   while (begin < end && is_c0_control_or_space(code_points[begin])) ++begin;
   while (end > begin && is_c0_control_or_space(code_points[end - 1])) --end;
+  code_points.erase(end);
+  code_points.erase(0, begin);
   // 2-3. Remove all ASCII tab or newline from input.
-  std::u32string cleaned;
-  cleaned.reserve(end - begin);
-  for (std::size_t i = begin; i < end; ++i) {
-    if (!is_ascii_tab_or_newline(code_points[i])) cleaned += code_points[i];
-  }
-  Parser parser(std::move(cleaned), base);
+  std::erase_if(code_points, is_ascii_tab_or_newline);
+  Parser parser(std::move(code_points), base);
   return parser.run();
 }
 

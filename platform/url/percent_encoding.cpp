@@ -130,9 +130,13 @@ std::string percent_decode(std::string_view input) {
 
 namespace {
 
-// https://encoding.spec.whatwg.org/#utf-8-decoder, with U+FFFD for each error.
-// Returns whether there was none.
+// https://encoding.spec.whatwg.org/#utf-8-decoder, with U+FFFD for each error,
+// appending to output. Returns whether there was none.
 bool decode_utf8(std::string_view bytes, std::u32string& output) {
+  // Every byte gives at most one code point: size once, write by index.
+  std::size_t written = output.size();
+  output.resize(written + bytes.size());
+  char32_t* out = output.data();
   bool well_formed = true;
   char32_t code_point = 0;
   int bytes_seen = 0;
@@ -144,7 +148,7 @@ bool decode_utf8(std::string_view bytes, std::u32string& output) {
     if (bytes_needed == 0) {
       ++i;
       if (byte <= 0x7F) {
-        output += char32_t(byte);
+        out[written++] = byte;
       } else if (byte >= 0xC2 && byte <= 0xDF) {
         bytes_needed = 1;
         code_point = byte & 0x1F;
@@ -159,7 +163,7 @@ bool decode_utf8(std::string_view bytes, std::u32string& output) {
         bytes_needed = 3;
         code_point = byte & 0x7;
       } else {
-        output += U'\uFFFD';
+        out[written++] = U'\uFFFD';
         well_formed = false;
       }
       continue;
@@ -170,7 +174,7 @@ bool decode_utf8(std::string_view bytes, std::u32string& output) {
       bytes_needed = bytes_seen = 0;
       lower_boundary = 0x80;
       upper_boundary = 0xBF;
-      output += U'\uFFFD';
+      out[written++] = U'\uFFFD';
       well_formed = false;
       continue;
     }
@@ -179,15 +183,16 @@ bool decode_utf8(std::string_view bytes, std::u32string& output) {
     upper_boundary = 0xBF;
     code_point = (code_point << 6) | (byte & 0x3F);
     if (++bytes_seen == bytes_needed) {
-      output += code_point;
+      out[written++] = code_point;
       code_point = 0;
       bytes_needed = bytes_seen = 0;
     }
   }
   if (bytes_needed != 0) {
-    output += U'\uFFFD';
+    out[written++] = U'\uFFFD';
     well_formed = false;
   }
+  output.resize(written);
   return well_formed;
 }
 
@@ -195,7 +200,6 @@ bool decode_utf8(std::string_view bytes, std::u32string& output) {
 
 std::u32string utf8_decode(std::string_view bytes) {
   std::u32string output;
-  output.reserve(bytes.size());
   decode_utf8(bytes, output);
   return output;
 }

@@ -29,7 +29,11 @@ struct Origin {
 // an Error value.
 class Url {
  public:
+  // The input is UTF-8; bytes that are not read as U+FFFD, as a browser's
+  // string conversion would. Resolves against base when given.
   static Result<Url> parse(std::string_view input, const Url* base = nullptr);
+  // As the URL constructor: the base text is parsed first, and its failure
+  // is the failure.
   static Result<Url> parse(std::string_view input, std::string_view base);
 
   // The standard's URL API getters.
