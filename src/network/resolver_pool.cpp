@@ -18,7 +18,17 @@ struct ResolverPool::Job {
 };
 
 ResolverPool::ResolverPool(std::size_t max_threads, Resolve resolve)
-    : max_threads_(max_threads), resolve_(std::move(resolve)) {}
+    : shared_(std::make_shared<Shared>()) {
+  shared_->max_threads = max_threads;
+  shared_->resolve = std::move(resolve);
+}
+
+ResolverPool::~ResolverPool() {
+  std::lock_guard lock(shared_->mutex);
+  shared_->closing = true;
+  shared_->queue.clear();
+  shared_->work_ready.notify_all();
+}
 
 std::optional<std::vector<SocketAddress>> ResolverPool::lookup(const std::string& host,
                                                                std::uint16_t port,
@@ -27,51 +37,55 @@ std::optional<std::vector<SocketAddress>> ResolverPool::lookup(const std::string
   job->host = host;
   job->port = port;
 
-  std::unique_lock lock(mutex_);
-  queue_.push_back(job);
-  if (queue_.size() > idle_ && threads_ < max_threads_) {
+  const auto shared = shared_;
+  Shared& s = *shared;
+  std::unique_lock lock(s.mutex);
+  s.queue.push_back(job);
+  if (s.queue.size() > s.idle && s.threads < s.max_threads) {
     try {
-      std::thread([this] { work(); }).detach();
-      ++threads_;
+      std::thread([shared] { work(shared); }).detach();
+      ++s.threads;
     } catch (const std::system_error&) {
       // No new thread: the job waits for a busy one, at most until the deadline.
     }
   }
-  work_ready_.notify_one();
+  s.work_ready.notify_one();
 
-  if (job_done_.wait_until(lock, deadline, [&] { return job->done; }))
+  if (s.job_done.wait_until(lock, deadline, [&] { return job->done; }))
     return std::move(job->addresses);
-  // Not started yet: nobody needs it any more. Started: its worker finishes it
-  // and drops the answer.
-  std::erase(queue_, job);
+  // Not started yet: nobody needs it any more. Started: its thread finishes it
+  // and the answer is dropped.
+  std::erase(s.queue, job);
   return std::nullopt;
 }
 
-void ResolverPool::work() {
-  std::unique_lock lock(mutex_);
+void ResolverPool::work(const std::shared_ptr<Shared>& shared) {
+  Shared& s = *shared;
+  std::unique_lock lock(s.mutex);
   for (;;) {
-    ++idle_;
-    work_ready_.wait(lock, [&] { return !queue_.empty(); });
-    --idle_;
-    auto job = std::move(queue_.front());
-    queue_.pop_front();
+    ++s.idle;
+    s.work_ready.wait(lock, [&] { return s.closing || !s.queue.empty(); });
+    --s.idle;
+    if (s.closing) return;
+    auto job = std::move(s.queue.front());
+    s.queue.pop_front();
     lock.unlock();
-    auto addresses = resolve_(job->host, job->port);
+    auto addresses = s.resolve(job->host, job->port);
     lock.lock();
     job->addresses = std::move(addresses);
     job->done = true;
-    job_done_.notify_all();
+    s.job_done.notify_all();
   }
 }
 
 std::size_t ResolverPool::threads() const {
-  std::lock_guard lock(mutex_);
-  return threads_;
+  std::lock_guard lock(shared_->mutex);
+  return shared_->threads;
 }
 
 ResolverPool& ResolverPool::system() {
-  static auto* pool = new ResolverPool(RESOLVER_THREADS, resolve_with_system);
-  return *pool;
+  static ResolverPool pool(RESOLVER_THREADS, resolve_with_system);
+  return pool;
 }
 
 std::vector<SocketAddress> resolve_with_system(const std::string& host, std::uint16_t port) {

@@ -35,6 +35,8 @@ class ResolverPool {
       std::function<std::vector<SocketAddress>(const std::string& host, std::uint16_t port)>;
 
   ResolverPool(std::size_t max_threads, Resolve resolve);
+  // Idle threads end at once, busy ones after their lookup.
+  ~ResolverPool();
   ResolverPool(const ResolverPool&) = delete;
   ResolverPool& operator=(const ResolverPool&) = delete;
 
@@ -47,22 +49,26 @@ class ResolverPool {
   // Threads started so far; at most the pool's size.
   std::size_t threads() const;
 
-  // The operating system's resolver. Never destroyed: its threads may still be
-  // blocked in a lookup when the process ends.
+  // The operating system's resolver, for the life of the process.
   static ResolverPool& system();
 
  private:
   struct Job;
-  void work();
+  // Shared with the threads, which may outlive the pool.
+  struct Shared {
+    std::size_t max_threads;
+    Resolve resolve;
+    std::mutex mutex;
+    std::condition_variable work_ready;
+    std::condition_variable job_done;
+    std::deque<std::shared_ptr<Job>> queue;
+    std::size_t threads = 0;
+    std::size_t idle = 0;
+    bool closing = false;
+  };
+  static void work(const std::shared_ptr<Shared>& shared);
 
-  const std::size_t max_threads_;
-  const Resolve resolve_;
-  mutable std::mutex mutex_;
-  std::condition_variable work_ready_;
-  std::condition_variable job_done_;
-  std::deque<std::shared_ptr<Job>> queue_;
-  std::size_t threads_ = 0;
-  std::size_t idle_ = 0;
+  std::shared_ptr<Shared> shared_;
 };
 
 inline constexpr std::size_t RESOLVER_THREADS = 4;
