@@ -1,5 +1,6 @@
 #include "platform/url/host.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
