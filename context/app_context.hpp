@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/assets.hpp"
+#include "platform/context.hpp"
+
+namespace shell {
+
+// The policy of the built-in pages: nine directives joined by "; ".
+extern const std::string_view CONTENT_SECURITY_POLICY;
+
+// The package identity with `version` parsed as a semantic version. Panics
+// when it is not one.
+platform::PackageIdentity make_package_identity(std::string_view version);
+
+// The compiled-in application context, with its own copy of `assets`.
+platform::AppContext build_app_context(platform::EmbeddedAssets assets);
+
+}  // namespace shell

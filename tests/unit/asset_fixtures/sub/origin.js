@@ -1,0 +1,1 @@
+export const ORIGIN = '@QUORVANTA_WEB_ORIGIN@';
