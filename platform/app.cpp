@@ -70,8 +70,6 @@ void App::invoke(CommandCall call) {
 
 Builder::Builder(std::shared_ptr<Backend> backend) : backend_(std::move(backend)) {}
 
-Builder Builder::default_builder() { return Builder(make_desktop_backend()); }
-
 Builder& Builder::component(Component c) {
   spec_.components.push_back(std::move(c));
   return *this;

@@ -63,7 +63,8 @@ std::optional<std::filesystem::path> session_file_path(const platform::App& app)
 bool is_marketing_page(std::string_view url) {
   auto parsed = platform::url::Url::parse(url);
   if (!parsed) return false;
-  auto segments = path_segments(parsed->pathname());
+  const std::string pathname = parsed->pathname();
+  auto segments = path_segments(pathname);
   if (!is_locale(segments[0])) return false;
   if (segments.size() < 2) return true;
   const auto second = segments[1];

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <thread>
 
@@ -49,10 +48,9 @@ TEST_F(Log, ASecondFillIsIgnored) {
   EXPECT_FALSE(std::filesystem::exists(other.path() / testing::TEST_IDENTIFIER));
 }
 
-TEST_F(Log, AnUnwritableDirectoryIsIgnored) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-  std::filesystem::create_directories(dir.path() / "deep");
-  ::chmod((dir.path() / "deep").c_str(), 0500);
+TEST_F(Log, ADataDirectoryThatCannotBeMadeIsIgnored) {
+  // A file where the folder should be stops root as well as anyone.
+  testing::write_file(dir.path() / "deep", "not a folder");
   EXPECT_EXIT(
       {
         set_app_handle(fx.app);
@@ -60,8 +58,7 @@ TEST_F(Log, AnUnwritableDirectoryIsIgnored) {
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(0), "");
-  ::chmod((dir.path() / "deep").c_str(), 0700);
-  EXPECT_FALSE(std::filesystem::exists(log_file()));
+  EXPECT_EQ(testing::read_file(dir.path() / "deep"), "not a folder");
 }
 
 TEST_F(Log, LinesFromManyThreadsNeverInterleave) {
