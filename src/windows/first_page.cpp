@@ -31,7 +31,8 @@ std::optional<std::string> deep_link_page(const std::string& path) {
   auto base = Url::parse(build_config::QUORVANTA_WEB_URL);
   if (!base) return std::nullopt;
   auto resolved = Url::parse(path, &*base);
-  if (!resolved || resolved->origin() != base->origin()) return std::nullopt;
+  if (!resolved || base->origin().opaque || resolved->origin() != base->origin())
+    return std::nullopt;
   return resolved->href();
 }
 
