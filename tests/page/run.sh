@@ -9,7 +9,7 @@ fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch" 2>/dev/null || true' EXIT
 export XDG_CACHE_HOME="$scratch/cache" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config"
-export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 GTK_THEME=Adwaita
+export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 GTK_THEME=Adwaita MESA_SHADER_CACHE_DISABLE=true
 export PYTHONDONTWRITEBYTECODE=1
 # The Debian interpreter: it has the GObject bindings.
 /usr/bin/python3 "$@"

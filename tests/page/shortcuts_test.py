@@ -46,7 +46,11 @@ document.querySelectorAll("section").forEach(function (section) {
       labelAtLeft: Math.abs(labelBox.left - list.left) < 1,
       keysAtRight: Math.abs(keysBox.right - list.right) < 1 && keysBox.left > labelBox.right,
       sameRow: keysBox.top < labelBox.bottom && labelBox.top < keysBox.bottom,
-      oneLine: caps.every(function (c) { return Math.abs(c.top - caps[0].top) < 1; }),
+      // Caps of mixed fonts sit a little apart; a wrapped one is a line lower.
+      oneLine: caps.every(function (c) {
+        var middle = (c.top + c.bottom) / 2;
+        return middle > caps[0].top && middle < caps[0].bottom;
+      }),
       capWidth: Math.min.apply(null, caps.map(function (c) { return c.width; })),
     });
   });
