@@ -1,0 +1,229 @@
+#!/usr/bin/python3
+"""The isolated desktop and its helpers, driven with a small GTK probe
+application in place of the shell."""
+
+import os
+import struct
+import unittest
+from pathlib import Path
+
+import harness as h
+
+PROBE = Path(__file__).with_name("probe_app.py")
+PROBE_ID = "example.quorvanta.harness.probe"
+SCREEN = h.SCREEN
+
+
+def probe(desktop, *args, name="probe"):
+    return h.Shell(desktop, [h.PYTHON, str(PROBE)], args=args, name=name, app_id=PROBE_ID)
+
+
+def png_size(path):
+    data = Path(path).read_bytes()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG file"
+    return struct.unpack(">II", data[16:24])
+
+
+class DesktopTest(unittest.TestCase):
+    def desktop(self):
+        d = h.Desktop(self.id().rsplit(".", 1)[-1])
+        d.__enter__()
+        self.addCleanup(d.close)
+        return d
+
+    def test_environment_is_private(self):
+        d = self.desktop()
+        for var in ("HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "TMPDIR"):
+            with self.subTest(var=var):
+                self.assertTrue(Path(d.env[var]).is_dir())
+                self.assertTrue(Path(d.env[var]).is_relative_to(d.root))
+        self.assertEqual(os.stat(d.runtime_dir).st_mode & 0o777, 0o700)
+        # The private bus answers, and its address lies in the runtime folder.
+        self.assertIn(str(d.runtime_dir), d.env["DBUS_SESSION_BUS_ADDRESS"])
+        rc, out, err = d.gdbus("call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                               "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.GetId")
+        self.assertEqual(rc, 0, err)
+        # A window manager that speaks EWMH manages the screen.
+        supported = d.x(["xprop", "-root", "_NET_SUPPORTED"])
+        for atom in ("_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_ACTIVE_WINDOW",
+                     "_NET_FRAME_EXTENTS"):
+            self.assertIn(atom, supported)
+
+    def test_two_desktops_do_not_see_each_other(self):
+        a, b = self.desktop(), self.desktop()
+        self.assertNotEqual(a.display, b.display)
+        self.assertNotEqual(a.env["DBUS_SESSION_BUS_ADDRESS"], b.env["DBUS_SESSION_BUS_ADDRESS"])
+        app = probe(a, "--window", "Only on A:400x300")
+        a.wait_for_window(lambda w: w.title() == "Only on A", pid=app.pid)
+        self.assertEqual(b.client_list(), [])
+        # The same single-instance id runs once per desktop, not once per machine.
+        other = probe(b, "--window", "Only on B:400x300", name="probe-b")
+        b.wait_for_window(lambda w: w.title() == "Only on B", pid=other.pid)
+        self.assertTrue(app.running and other.running)
+
+    def test_finds_windows_and_reads_geometry_and_decorations(self):
+        d = self.desktop()
+        app = probe(d, "--window", "Probe Splash:560x360:undecorated", "--window", "Probe Main:1440x900",
+                    "--window", "Probe Hidden:300x200:hidden")
+        splash = d.wait_for_window(lambda w: w.title() == "Probe Splash", pid=app.pid)
+        main = d.wait_for_window(lambda w: w.title() == "Probe Main", pid=app.pid)
+
+        self.assertEqual(d.search(title="^Probe Splash$"), [splash])
+        self.assertIn(splash, d.search(wm_class="probe_app"))
+        self.assertEqual(splash.pid(), app.pid)
+        self.assertEqual(splash.wm_class()[0], "probe_app.py")
+
+        inner = splash.inner()
+        self.assertEqual((inner.width, inner.height), (560, 360))
+        self.assertEqual(inner.centre, SCREEN.centre)  # frameless: the client is the window
+        self.assertFalse(splash.decorated())
+        self.assertEqual(splash.frame_extents(), (0, 0, 0, 0))
+        self.assertEqual(splash.outer(), inner)
+
+        self.assertTrue(main.decorated())
+        left, right, top, bottom = main.frame_extents()
+        self.assertGreater(top, 0)
+        self.assertEqual((main.inner().width, main.inner().height), (1440, 900))
+        outer = main.outer()
+        self.assertEqual((outer.width, outer.height), (1440 + left + right, 900 + top + bottom))
+        self.assertLessEqual(abs(outer.centre[0] - SCREEN.centre[0]), left + right + 2)
+        self.assertLessEqual(abs(outer.centre[1] - SCREEN.centre[1]), top + bottom + 2)
+
+        # A realized but never shown window exists, is not viewable and is
+        # not managed.
+        hidden = next(w for w in app.all_windows() if w.title() == "Probe Hidden")
+        self.assertTrue(hidden.exists())
+        self.assertFalse(hidden.viewable())
+        self.assertNotIn(hidden, d.client_list())
+        self.assertEqual({w.title() for w in app.windows()}, {"Probe Splash", "Probe Main"})
+        self.assertEqual(app.splash(), splash)
+        self.assertEqual(app.main_window(), main)
+
+    def test_window_states_activation_and_geometry_changes(self):
+        d = self.desktop()
+        app = probe(d, "--window", "First:800x600", "--window", "Second:640x480")
+        first = d.wait_for_window(lambda w: w.title() == "First", pid=app.pid)
+        second = d.wait_for_window(lambda w: w.title() == "Second", pid=app.pid)
+
+        d.activate(first)
+        h.wait_until(lambda: d.active_window() == first, 5, "First to be active")
+        d.activate(second)
+        h.wait_until(lambda: d.active_window() == second, 5, "Second to be active")
+
+        d.set_geometry(first, x=100, y=120, width=1000, height=700)
+        h.wait_until(lambda: (first.outer().x, first.outer().y) == (100, 120) and first.inner().width == 1000, 5,
+                     "the move and resize")
+        self.assertEqual((first.inner().width, first.inner().height), (1000, 700))
+
+        d.set_state(first, add=("MAXIMIZED_VERT", "MAXIMIZED_HORZ"))
+        h.wait_until(lambda: {"MAXIMIZED_VERT", "MAXIMIZED_HORZ"} <= first.net_wm_state(), 5, "maximized")
+        self.assertEqual(first.outer().width, 1920)
+        d.set_state(first, remove=("MAXIMIZED_VERT", "MAXIMIZED_HORZ"))
+        d.set_state(second, add=("FULLSCREEN",))
+        h.wait_until(lambda: "FULLSCREEN" in second.net_wm_state(), 5, "full screen")
+        self.assertEqual(second.inner(), SCREEN)
+
+        d.x(["xdotool", "windowminimize", "--sync", str(first.id)])
+        h.wait_until(lambda: "HIDDEN" in first.net_wm_state(), 5, "minimized")
+        self.assertFalse(first.viewable())
+        self.assertIn(first, d.client_list())  # minimized windows stay managed
+
+    def test_watcher_times_a_swap_of_windows(self):
+        d = self.desktop()
+        watcher = d.watch_windows()
+        self.addCleanup(watcher.stop)
+        app = probe(d, "--window", "Before:560x360:undecorated", "--window", "After:800x600:hidden",
+                    "--swap-after-ms", "700")
+        app.wait_for_log("[probe] swapped", timeout=20)
+        after = d.wait_for_window(lambda w: w.title() == "After", pid=app.pid)
+        before = next(w for w in app.all_windows() if w.title() == "Before")
+        h.wait_until(lambda: watcher.first_listed(after.id), 5, "the watcher to see After")
+        shown = watcher.first_listed(before.id)
+        gone = watcher.first_unlisted_after(before.id, shown)
+        appeared = watcher.first_listed(after.id)
+        self.assertIsNotNone(shown)
+        self.assertIsNotNone(gone)
+        # The timer runs from the probe's start, a little before its window is
+        # managed; the watcher must resolve the gap to well under 100 ms.
+        self.assertGreater(appeared - shown, 0.55)
+        self.assertLess(appeared - shown, 0.8)
+        self.assertLessEqual(gone, appeared)
+        self.assertEqual(watcher.ever_listed(), [before.id, after.id])
+
+    def test_keys_and_clicks_reach_the_window(self):
+        d = self.desktop()
+        app = probe(d, "--window", "Typing:600x200", "--window", "Other:300x200", "--entry")
+        typing = d.wait_for_window(lambda w: w.title() == "Typing", pid=app.pid)
+        other = d.wait_for_window(lambda w: w.title() == "Other", pid=app.pid)
+        d.activate(typing)
+        d.type_text("inv 42")
+        h.wait_until(lambda: "entry: inv 42" in app.proc.stdout(), 5, "the typed text")
+        d.key("BackSpace", "BackSpace")
+        h.wait_until(lambda: "entry: inv \n" in app.proc.stdout(), 5, "two characters deleted")
+        # A click into the field brings its window forward and the keys follow.
+        d.activate(other)
+        h.wait_until(lambda: d.active_window() == other, 5, "Other to be active")
+        inner = typing.inner()
+        d.click(inner.x + 40, inner.y + 12)
+        h.wait_until(lambda: d.active_window() == typing, 5, "the click to activate Typing")
+        d.type_text("7")
+        h.wait_until(lambda: "entry: inv 7" in app.proc.stdout(), 5, "the text typed after the click")
+
+    def test_screenshot_shows_the_windows(self):
+        d = self.desktop()
+        app = probe(d, "--window", "Navy:560x360:undecorated:bg=0a0f1e", "--window", "Paper:400x300:bg=fcfcfd")
+        navy = d.wait_for_window(lambda w: w.title() == "Navy", pid=app.pid)
+        paper = d.wait_for_window(lambda w: w.title() == "Paper", pid=app.pid)
+        d.set_geometry(paper, x=50, y=50)
+        h.wait_until(lambda: paper.outer().x == 50, 5, "Paper to move")
+        n, p = navy.inner(), paper.inner()
+        d.wait_for_pixel(p.x + 200, p.y + 150, (252, 252, 253))  # painted after the move
+        shot = d.screenshot(d.logs / "selftest.png")
+        self.assertEqual(png_size(shot), (1920, 1080))
+        self.assertEqual(d.pixel(int(n.centre[0]), int(n.centre[1]), image=shot), (10, 15, 30))
+        self.assertEqual(d.pixel(p.x + 200, p.y + 150, image=shot), (252, 252, 253))
+        self.assertEqual(d.pixel(1900, 1060, image=shot), (0, 0, 0))  # bare root window
+        if os.environ.get("E2E_ARTIFACTS_DIR"):
+            keep = Path(os.environ["E2E_ARTIFACTS_DIR"]) / "selftest-screenshot.png"
+            keep.parent.mkdir(parents=True, exist_ok=True)
+            keep.write_bytes(shot.read_bytes())
+
+    def test_second_launch_and_quit(self):
+        d = self.desktop()
+        app = probe(d, "--window", "Single:400x300")
+        app.wait_for_log("[probe] windows built", timeout=20)
+        rc, _, _ = app.second_launch(["quorvanta-einvoice://invoices/42"], timeout=20)
+        self.assertEqual(rc, 0)
+        index = app.wait_for_log(pattern=r"^\[probe\] second launch: quorvanta-einvoice://invoices/42$", timeout=5)
+        self.assertGreater(index, 0)
+        self.assertTrue(app.running)
+        self.assertEqual(len(app.windows()), 1)
+        self.assertEqual(app.quit(timeout=10), "action quit")
+        self.assertEqual(app.proc.poll(), 0)
+
+    def test_close_stops_everything_and_removes_the_folders(self):
+        d = h.Desktop("cleanup")
+        d.__enter__()
+        app = probe(d, "--window", "Doomed:300x200")
+        d.wait_for_window(lambda w: w.title() == "Doomed", pid=app.pid)
+        # A grandchild that left the process group is found by its marker.
+        stray = d.spawn(["sh", "-c", "setsid sleep 300 & echo $! ; wait"], name="stray")
+        stray_pid = int(h.wait_until(lambda: stray.stdout().strip(), 5, "the stray pid"))
+        pids = [p.pid for p in d.procs] + [stray_pid]
+        root, display = d.root, d.display
+        d.close()
+        for pid in pids:
+            with self.subTest(pid=pid):
+                h.wait_until(lambda: not Path(f"/proc/{pid}").exists() or
+                             Path(f"/proc/{pid}/stat").read_text().split(") ", 1)[1].startswith("Z"),
+                             5, f"pid {pid} to end")
+        self.assertFalse(root.exists())
+        self.assertFalse(Path(f"/tmp/.X11-unix/X{display[1:]}").exists())
+
+    def test_timeouts_name_what_was_awaited(self):
+        with self.assertRaisesRegex(TimeoutError, r"timed out after 0.2 s waiting for the impossible"):
+            h.wait_until(lambda: False, 0.2, "the impossible")
+
+
+if __name__ == "__main__":
+    h.main()

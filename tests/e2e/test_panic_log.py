@@ -1,0 +1,96 @@
+#!/usr/bin/python3
+"""Panic records in quorvanta-einvoice-desktop-panic.log in TMPDIR.
+
+Two sources of a panic: a helper binary that installs the shell's panic log
+as the shell's start does and then panics with the text it is given
+(--panic-helper PATH; the quorvanta-einvoice-panic-helper target), and the
+shell itself when it cannot start for want of a display (--bin PATH).
+"""
+
+import os
+import re
+import time
+import unittest
+
+import harness as h
+
+PANIC_LOG = "quorvanta-einvoice-desktop-panic.log"
+# "[epoch <secs>] PANIC: panicked at <file>:<line>:<col>", then ":\n<text>" when
+# the panic carries text, then "\n".
+RECORD = re.compile(r"\[epoch (\d+)\] PANIC: panicked at ([^\n]+?):(\d+):(\d+)(?::\n(.*?))?\n", re.S)
+
+HELPER = h._take_option("--panic-helper") or os.environ.get("QUORVANTA_PANIC_HELPER")
+BINARY = h._take_option("--bin") or os.environ.get("QUORVANTA_BIN")
+
+
+def records(text):
+    """The records of a panic log; fails on anything that is not one."""
+    found, pos = [], 0
+    while pos < len(text):
+        m = RECORD.match(text, pos)
+        if not m:
+            raise AssertionError(f"malformed panic log from offset {pos}: {text[pos:pos + 200]!r}")
+        found.append(m)
+        pos = m.end()
+    return found
+
+
+class PanicLogTest(unittest.TestCase):
+    def workspace(self):
+        ws = h.Workspace(self.id().rsplit(".", 1)[-1])
+        ws.__enter__()
+        self.addCleanup(ws.close)
+        return ws
+
+    @unittest.skipUnless(HELPER and os.access(HELPER, os.X_OK),
+                         "no panic helper: wire the quorvanta-einvoice-panic-helper target (--panic-helper)")
+    def test_panic_helper_appends_one_record_per_panic(self):
+        ws = self.workspace()
+        log = ws.tmpdir / PANIC_LOG
+        messages = ["first panic", "second panic: ünïcode — “quoted”"]
+        for i, message in enumerate(messages, 1):
+            with self.subTest(message=message):
+                before = int(time.time())
+                rc, out, err = ws.run([HELPER, message], timeout=30)
+                after = int(time.time())
+                self.assertEqual(rc, 101, f"stdout {out!r} stderr {err!r}")
+                found = records(log.read_text(encoding="utf-8"))
+                self.assertEqual(len(found), i)
+                record = found[-1]
+                self.assertTrue(before <= int(record.group(1)) <= after, record.group(0))
+                self.assertEqual(record.group(5), message)
+                self.assertGreater(int(record.group(3)), 0)
+                # The previous handler still ran: the report reached stderr.
+                self.assertIn(f"panicked at {record.group(2)}:{record.group(3)}:{record.group(4)}", err)
+                self.assertIn(message, err)
+
+    @unittest.skipUnless(HELPER and os.access(HELPER, os.X_OK),
+                         "no panic helper: wire the quorvanta-einvoice-panic-helper target (--panic-helper)")
+    def test_unwritable_panic_log_still_ends_the_process(self):
+        ws = self.workspace()
+        (ws.tmpdir / PANIC_LOG).mkdir()  # a folder where the file should be
+        rc, _, err = ws.run([HELPER, "cannot be recorded"], timeout=30)
+        self.assertEqual(rc, 101)
+        self.assertIn("cannot be recorded", err)
+
+    @unittest.skipUnless(BINARY and os.access(BINARY, os.X_OK),
+                         "no shell binary: build the quorvanta-einvoice-desktop target (--bin)")
+    def test_shell_without_a_display_ends_and_records_what_it_panics(self):
+        ws = self.workspace()
+        started = time.monotonic()
+        rc, out, err = ws.run([BINARY], timeout=60, env={"DISPLAY": ":65000", "GDK_BACKEND": "x11"})
+        self.assertLess(time.monotonic() - started, 30, "the shell hung without a display")
+        self.assertNotEqual(rc, 0, f"the shell claims success without a display: {err!r}")
+        log = ws.tmpdir / PANIC_LOG
+        found = records(log.read_text(encoding="utf-8")) if log.exists() else []
+        if rc == 101:
+            self.assertEqual(len(found), 1, f"a panic exit without its record; stderr {err!r}")
+            self.assertRegex(found[0].group(5) or "",
+                             r"^(error while running Quorvanta E-Invoice desktop shell|Failed to setup app): ")
+        # Nothing reached the shell log: the setup hook never ran.
+        data = ws.data_home / h.IDENTIFIER / "vq-desktop.log"
+        self.assertFalse(data.exists() and "Shell starting up" in data.read_text())
+
+
+if __name__ == "__main__":
+    h.main()
