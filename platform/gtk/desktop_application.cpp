@@ -1,0 +1,92 @@
+#include "platform/gtk/desktop_application.hpp"
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "platform/gtk/main_thread.hpp"
+
+namespace platform::gtk {
+namespace {
+
+int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer data) {
+  return guarded([&] {
+    auto& hooks = *static_cast<DesktopApplication::Hooks*>(data);
+    if (!g_application_command_line_get_is_remote(command_line)) {
+      hooks.activate();
+      return 0;
+    }
+    int argc = 0;
+    gchar** argv = g_application_command_line_get_arguments(command_line, &argc);
+    std::vector<std::string> args(argv, argv + argc);
+    g_strfreev(argv);
+    const gchar* cwd = g_application_command_line_get_cwd(command_line);
+    hooks.second_instance(std::move(args), cwd ? cwd : "");
+    // Returning ends the later launch with this status.
+    return 0;
+  });
+}
+
+}  // namespace
+
+std::vector<std::string> process_arguments() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> args;
+  for (std::size_t start = 0; start < all.size();) {
+    auto end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    args.emplace_back(all, start, end - start);
+    start = end + 1;
+  }
+  return args;
+}
+
+DesktopApplication::DesktopApplication(const std::string& id, bool unique, Hooks hooks)
+    : unique_(unique), hooks_(std::move(hooks)) {
+  assert_main_thread();
+  auto flags = G_APPLICATION_HANDLES_COMMAND_LINE;
+  if (!unique) flags = static_cast<GApplicationFlags>(flags | G_APPLICATION_NON_UNIQUE);
+  application_.reset(gtk_application_new(id.c_str(), flags));
+  g_signal_connect(application_.get(), "startup", G_CALLBACK(+[](GApplication*, gpointer data) {
+                     guarded([&] { static_cast<Hooks*>(data)->startup(); });
+                   }),
+                   &hooks_);
+  g_signal_connect(application_.get(), "command-line", G_CALLBACK(on_command_line), &hooks_);
+}
+
+int DesktopApplication::run() {
+  assert_main_thread();
+  GApplication* application = G_APPLICATION(application_.get());
+  GError* raw_error = nullptr;
+  if (!g_application_register(application, nullptr, &raw_error)) {
+    GErrorPtr error(raw_error);
+    std::cerr << "the application could not register: " << error->message << '\n';
+    return 1;
+  }
+  const bool first = !g_application_get_is_remote(application);
+  // Without a session bus GLib goes on as a first instance of its own.
+  if (unique_ && first && !g_application_get_dbus_connection(application))
+    std::cerr << "no D-Bus session bus: this launch does not check for a running instance\n";
+  // The loop runs until quit(), with or without windows.
+  if (first && !held_) {
+    g_application_hold(application);
+    held_ = true;
+  }
+  auto args = process_arguments();
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  return g_application_run(application, static_cast<int>(args.size()), argv.data());
+}
+
+void DesktopApplication::quit() {
+  assert_main_thread();
+  if (held_) {
+    held_ = false;
+    g_application_release(G_APPLICATION(application_.get()));
+  }
+  g_application_quit(G_APPLICATION(application_.get()));
+}
+
+}  // namespace platform::gtk

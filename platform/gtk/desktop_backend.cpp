@@ -1,0 +1,132 @@
+#include "platform/gtk/desktop_backend.hpp"
+
+#include <algorithm>
+
+#include "platform/gtk/app_scheme.hpp"
+#include "platform/gtk/data_dir.hpp"
+#include "platform/gtk/desktop_window.hpp"
+#include "platform/gtk/main_thread.hpp"
+#include "platform/gtk/web_extension_dir.hpp"
+#include "platform/panic.hpp"
+
+namespace platform::gtk {
+namespace {
+
+constexpr char window_state_file_name[] = "window-state.json";
+
+template <class T>
+const T* find_component(const App& app) {
+  for (const auto& c : app.spec().components)
+    if (const T* found = std::get_if<T>(&c)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+DesktopBackend::DesktopBackend(CommandRoute route)
+    : route_(route ? std::move(route)
+                   : CommandRoute([](App& app, CommandCall call) { app.invoke(std::move(call)); })),
+      data_root_(user_data_root_from_environment()) {
+  adopt_main_thread();
+}
+
+DesktopBackend::~DesktopBackend() = default;
+
+Result<void> DesktopBackend::init(App& app) {
+  assert_main_thread();
+  app_ = &app;
+  auto extension_dir = find_web_extension_dir();
+  if (!extension_dir) return extension_dir.error();
+  extension_dir_ = *extension_dir;
+
+  const std::string& id = app.context().config.identifier;
+  if (find_component<component::SingleInstance>(app) && !g_application_id_is_valid(id.c_str()))
+    return Error{"the identifier `" + id + "` cannot name the single instance on D-Bus"};
+
+  if (const auto* flags = find_component<component::WindowState>(app)) {
+    auto dir = app.app_data_dir();
+    if (!dir) return Error{"the window state has no place: " + dir.error().message};
+    window_state_ =
+        std::make_unique<WindowStateKeeper>(WindowStateFile(*dir / window_state_file_name, *flags));
+  }
+  return ok();
+}
+
+int DesktopBackend::run(App& app) {
+  assert_main_thread();
+  const std::string& id = app.context().config.identifier;
+  const bool unique = find_component<component::SingleInstance>(app) != nullptr;
+  application_ = std::make_unique<DesktopApplication>(
+      g_application_id_is_valid(id.c_str()) ? id : std::string(), unique,
+      DesktopApplication::Hooks{[this] { start_up(); }, [this] { activate(); },
+                                [this](std::vector<std::string> args, std::string cwd) {
+                                  second_instance(std::move(args), std::move(cwd));
+                                }});
+  const int status = application_->run();
+  if (window_state_) window_state_->save_all();
+  close_main_queue();
+  std::lock_guard lock(exit_mutex_);
+  return exit_code_.value_or(status);
+}
+
+void DesktopBackend::start_up() {
+  web_context_.reset(webkit_web_context_new());
+  webkit_web_context_set_web_extensions_directory(web_context_.get(), extension_dir_.c_str());
+  register_app_scheme(web_context_.get(), app_->context());
+}
+
+void DesktopBackend::activate() {
+  if (set_up_) return;
+  set_up_ = true;
+  if (const auto& setup = app_->spec().setup) {
+    if (auto r = setup(*app_); !r) panic("Failed to setup app: " + r.error().message);
+  }
+  std::lock_guard lock(exit_mutex_);
+  if (exit_code_) application_->quit();
+}
+
+void DesktopBackend::second_instance(std::vector<std::string> args, std::string cwd) {
+  const auto* single = find_component<component::SingleInstance>(*app_);
+  if (!single || !single->on_second_instance) return;
+  // On a task of the runtime: the callback may block, the main loop must not.
+  runtime_.spawn(
+      [handler = single->on_second_instance, app = app_->handle(), args = std::move(args),
+       cwd = std::move(cwd)]() mutable { handler(app, std::move(args), std::move(cwd)); });
+}
+
+void DesktopBackend::exit(int code) {
+  {
+    std::lock_guard lock(exit_mutex_);
+    exit_code_ = code;
+  }
+  run_on_main([this] {
+    if (application_ && set_up_) application_->quit();
+  });
+}
+
+Result<std::shared_ptr<WindowImpl>> DesktopBackend::create_window(App& app,
+                                                                  const WindowOptions& options) {
+  return call_on_main<std::shared_ptr<WindowImpl>>([&]() -> Result<std::shared_ptr<WindowImpl>> {
+    if (!web_context_) return Error{"windows can be built once the event loop runs"};
+    auto window = DesktopWindow::create(*this, app, options);
+    windows_.push_back(window);
+    return std::shared_ptr<WindowImpl>(window);
+  });
+}
+
+void DesktopBackend::emit_to_pages(const Event& event) {
+  run_on_main([this, event] {
+    for (const auto& entry : windows_)
+      if (auto window = entry.lock()) window->deliver(event);
+  });
+}
+
+void DesktopBackend::window_destroyed(const DesktopWindow& window) {
+  assert_main_thread();
+  std::erase_if(windows_, [&](const std::weak_ptr<DesktopWindow>& entry) {
+    auto live = entry.lock();
+    return !live || live.get() == &window;
+  });
+}
+
+}  // namespace platform::gtk

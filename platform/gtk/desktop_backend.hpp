@@ -1,0 +1,65 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/app.hpp"
+#include "platform/gtk/desktop_application.hpp"
+#include "platform/gtk/glib_ptr.hpp"
+#include "platform/gtk/page_channel.hpp"
+#include "platform/gtk/window_state.hpp"
+#include "platform/gtk/worker_runtime.hpp"
+
+namespace platform::gtk {
+
+class DesktopWindow;
+
+// The backend on GTK 3 and WebKitGTK. Created on the thread that will run
+// the main loop.
+class DesktopBackend : public Backend {
+ public:
+  // Command calls from pages go to `route`; App::invoke by default.
+  explicit DesktopBackend(CommandRoute route = {});
+  ~DesktopBackend() override;
+
+  Runtime& runtime() override { return runtime_; }
+  Result<void> init(App& app) override;
+  Result<std::shared_ptr<WindowImpl>> create_window(App& app,
+                                                    const WindowOptions& options) override;
+  void emit_to_pages(const Event& event) override;
+  std::optional<std::filesystem::path> user_data_root() const override { return data_root_; }
+  int run(App& app) override;
+  void exit(int code) override;
+
+  // For the windows, on the main thread.
+  GtkApplication* application() const { return application_ ? application_->get() : nullptr; }
+  WebKitWebContext* web_context() const { return web_context_.get(); }
+  const CommandRoute& command_route() const { return route_; }
+  WindowStateKeeper* window_state() const { return window_state_.get(); }
+  void window_destroyed(const DesktopWindow& window);
+
+ private:
+  void start_up();
+  void activate();
+  void second_instance(std::vector<std::string> args, std::string cwd);
+
+  WorkerRuntime runtime_;
+  CommandRoute route_;
+  std::optional<std::filesystem::path> data_root_;
+  App* app_ = nullptr;
+  std::filesystem::path extension_dir_;
+  std::unique_ptr<DesktopApplication> application_;
+  GObjectPtr<WebKitWebContext> web_context_;
+  std::unique_ptr<WindowStateKeeper> window_state_;
+  std::vector<std::weak_ptr<DesktopWindow>> windows_;  // main thread
+  bool set_up_ = false;
+  std::mutex exit_mutex_;
+  std::optional<int> exit_code_;
+};
+
+}  // namespace platform::gtk

@@ -1,0 +1,356 @@
+#include "platform/gtk/desktop_window.hpp"
+
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+#include <charconv>
+
+#include "platform/gtk/app_scheme.hpp"
+#include "platform/gtk/desktop_backend.hpp"
+#include "platform/gtk/display.hpp"
+#include "platform/gtk/main_thread.hpp"
+#include "platform/gtk/page_channel.hpp"
+#include "platform/gtk/theme.hpp"
+#include "platform/gtk/web_view.hpp"
+
+namespace platform::gtk {
+namespace {
+
+std::string format_number(double value) {
+  char text[32];
+  auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  return std::string(text, end);
+}
+
+void set_background(GtkWindow* window, const Rgba& colour) {
+  std::string css = "window { background-color: rgba(" + std::to_string(colour.r) + "," +
+                    std::to_string(colour.g) + "," + std::to_string(colour.b) + "," +
+                    format_number(colour.a / 255.0) + "); }";
+  GObjectPtr<GtkCssProvider> provider(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(provider.get(), css.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)),
+                                 GTK_STYLE_PROVIDER(provider.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+void set_size_limits(GtkWindow* window, const WindowOptions& options) {
+  GdkGeometry limits{};
+  int mask = 0;
+  if (options.min_inner_size) {
+    limits.min_width = static_cast<int>(options.min_inner_size->width);
+    limits.min_height = static_cast<int>(options.min_inner_size->height);
+    mask |= GDK_HINT_MIN_SIZE;
+  }
+  if (options.max_inner_size) {
+    limits.max_width = static_cast<int>(options.max_inner_size->width);
+    limits.max_height = static_cast<int>(options.max_inner_size->height);
+    mask |= GDK_HINT_MAX_SIZE;
+  }
+  if (mask) gtk_window_set_geometry_hints(window, nullptr, &limits, GdkWindowHints(mask));
+}
+
+// The window with its frame, in logical pixels; before it is first shown
+// the frame is not known and the window's own size stands in.
+GdkRectangle outer_rectangle(GtkWindow* window) {
+  GdkRectangle area{};
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+  if (surface && gtk_widget_get_mapped(GTK_WIDGET(window))) {
+    gdk_window_get_frame_extents(surface, &area);
+    return area;
+  }
+  gtk_window_get_position(window, &area.x, &area.y);
+  gtk_window_get_size(window, &area.width, &area.height);
+  return area;
+}
+
+guint32 user_time(GtkWindow* window) {
+#ifdef GDK_WINDOWING_X11
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+  if (surface && GDK_IS_X11_WINDOW(surface)) return gdk_x11_get_server_time(surface);
+#endif
+  (void)window;
+  return GDK_CURRENT_TIME;
+}
+
+}  // namespace
+
+std::shared_ptr<DesktopWindow> DesktopWindow::create(DesktopBackend& backend, App& app,
+                                                     const WindowOptions& options) {
+  assert_main_thread();
+  auto window = std::make_shared<DesktopWindow>(backend, app, options);
+  window->build(options);
+  return window;
+}
+
+DesktopWindow::DesktopWindow(DesktopBackend& backend, App& app, const WindowOptions& options)
+    : backend_(backend),
+      app_(app),
+      label_(options.label),
+      maximizable_(options.maximizable),
+      on_page_load_(options.on_page_load),
+      on_new_window_(options.on_new_window) {}
+
+DesktopWindow::~DesktopWindow() {
+  if (!window_) return;
+  // The app went away with the window still up.
+  std::shared_ptr<GtkWindow> window(window_.release(), GObjectUnref{});
+  run_on_main([window] { gtk_widget_destroy(GTK_WIDGET(window.get())); });
+}
+
+void DesktopWindow::build(const WindowOptions& options) {
+  window_ = retain(GTK_WINDOW(gtk_application_window_new(backend_.application())));
+  GtkWindow* window = window_.get();
+  gtk_window_set_title(window, options.title.c_str());
+  const int width = static_cast<int>(options.inner_size.width);
+  const int height = static_cast<int>(options.inner_size.height);
+  gtk_window_set_resizable(window, options.resizable);
+  set_size_limits(window, options);
+  gtk_window_set_decorated(window, options.decorations);
+  if (options.background) set_background(window, *options.background);
+
+  GtkWidget* view = create_web_view(backend_.web_context(), options, app_.context());
+  web_view_ = WEBKIT_WEB_VIEW(view);
+  // GTK sizes a window that cannot be resized by its content alone.
+  if (options.resizable)
+    gtk_window_set_default_size(window, width, height);
+  else
+    gtk_widget_set_size_request(view, width, height);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  gtk_widget_show(view);
+  connect_signals();
+
+  bool placed = false;
+  if (auto* keeper = backend_.window_state()) {
+    placed = keeper->restore(label_, window, options.resizable);
+    keeper->track(label_, window);
+  }
+  if (options.centered && !placed) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  // Realized but not shown: the window exists for the desktop, unmapped.
+  gtk_widget_realize(GTK_WIDGET(window));
+
+  requested_url_ = options.content.kind == WebContent::Kind::embedded
+                       ? embedded_page_url(options.content.target)
+                       : options.content.target;
+  webkit_web_view_load_uri(web_view_, requested_url_.c_str());
+  if (options.visible) gtk_widget_show(GTK_WIDGET(window));
+}
+
+void DesktopWindow::connect_signals() {
+  auto self = shared_from_this();
+  GtkWindow* window = window_.get();
+  connect_weak(window, "realize", G_CALLBACK(+[](GtkWidget* widget, gpointer data) {
+                 guarded([&] {
+                   auto target = weak_target<DesktopWindow>(data);
+                   // GDK_FUNC_ALL with other bits set turns those off.
+                   if (target && !target->maximizable_)
+                     gdk_window_set_functions(gtk_widget_get_window(widget),
+                                              GdkWMFunction(GDK_FUNC_ALL | GDK_FUNC_MAXIMIZE));
+                 });
+               }),
+               self);
+  connect_weak(window, "delete-event",
+               G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+                 return guarded([&] {
+                   auto target = weak_target<DesktopWindow>(data);
+                   return target && !target->close_requested();
+                 });
+               }),
+               self);
+  connect_weak(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                 guarded([&] {
+                   if (auto target = weak_target<DesktopWindow>(data)) target->destroyed();
+                 });
+               }),
+               self);
+  connect_weak(web_view_, "user-message-received",
+               G_CALLBACK(+[](WebKitWebView*, WebKitUserMessage* message, gpointer data) {
+                 return guarded([&]() -> gboolean {
+                   auto target = weak_target<DesktopWindow>(data);
+                   return target && receive_page_message(message, target->app_, target->label_,
+                                                         target->backend_.command_route());
+                 });
+               }),
+               self);
+  if (on_page_load_) {
+    connect_weak(web_view_, "load-changed",
+                 G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent load, gpointer data) {
+                   guarded([&] {
+                     if (auto target = weak_target<DesktopWindow>(data))
+                       target->page_load_changed(view, load);
+                   });
+                 }),
+                 self);
+    connect_weak(web_view_, "load-failed",
+                 G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, const char* uri, GError*,
+                                gpointer data) -> gboolean {
+                   guarded([&] {
+                     if (auto target = weak_target<DesktopWindow>(data))
+                       target->failed_url_ = uri ? uri : "";
+                   });
+                   // The web view goes on to show its error page.
+                   return FALSE;
+                 }),
+                 self);
+  }
+  // Whatever the handler answers, no web view is made here: allowing leaves
+  // the request to the web view's own handling, which opens nothing.
+  if (on_new_window_)
+    connect_weak(web_view_, "create",
+                 G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action,
+                                gpointer data) -> GtkWidget* {
+                   guarded([&] {
+                     auto target = weak_target<DesktopWindow>(data);
+                     if (!target) return;
+                     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+                     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+                     target->on_new_window_(uri ? uri : "");
+                   });
+                   return nullptr;
+                 }),
+                 self);
+}
+
+void DesktopWindow::page_load_changed(WebKitWebView* view, WebKitLoadEvent load) {
+  if (load == WEBKIT_LOAD_STARTED) {
+    failed_url_.reset();
+    const char* uri = webkit_web_view_get_uri(view);
+    on_page_load_(PageLoadEvent::started, uri ? uri : "");
+  } else if (load == WEBKIT_LOAD_FINISHED) {
+    const char* uri = webkit_web_view_get_uri(view);
+    on_page_load_(PageLoadEvent::finished,
+                  failed_url_ ? *failed_url_ : std::string(uri ? uri : ""));
+  }
+}
+
+bool DesktopWindow::close_requested() {
+  // Window-event handlers that may keep the window open go here.
+  return true;
+}
+
+void DesktopWindow::destroyed() {
+  assert_main_thread();
+  window_.reset();
+  web_view_ = nullptr;
+  backend_.window_destroyed(*this);
+  app_.forget_window(label_);
+}
+
+template <class T>
+Result<T> DesktopWindow::on_main(std::function<Result<T>(GtkWindow*)> operation) {
+  auto self = shared_from_this();
+  return call_on_main<T>([&]() -> Result<T> {
+    assert_main_thread();
+    if (!self->window_) return Error{"the window `" + self->label_ + "` has been destroyed"};
+    return operation(self->window_.get());
+  });
+}
+
+Result<void> DesktopWindow::act(std::function<void(GtkWindow*)> operation) {
+  return on_main<void>([&](GtkWindow* window) -> Result<void> {
+    operation(window);
+    return ok();
+  });
+}
+
+Result<void> DesktopWindow::show() {
+  return act([](GtkWindow* window) { gtk_widget_show(GTK_WIDGET(window)); });
+}
+
+Result<void> DesktopWindow::hide() {
+  return act([](GtkWindow* window) { gtk_widget_hide(GTK_WIDGET(window)); });
+}
+
+Result<void> DesktopWindow::set_focus() {
+  // A hidden window has nothing to focus; showing it is show()'s business.
+  return act([](GtkWindow* window) {
+    if (gtk_widget_get_visible(GTK_WIDGET(window)))
+      gtk_window_present_with_time(window, user_time(window));
+  });
+}
+
+Result<void> DesktopWindow::unminimize() {
+  return act([](GtkWindow* window) { gtk_window_deiconify(window); });
+}
+
+Result<void> DesktopWindow::center() {
+  return act([](GtkWindow* window) {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+    GdkMonitor* monitor = surface ? gdk_display_get_monitor_at_window(display, surface) : nullptr;
+    if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return;
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    GdkRectangle outer = outer_rectangle(window);
+    gtk_window_move(window, area.x + (area.width - outer.width) / 2,
+                    area.y + (area.height - outer.height) / 2);
+  });
+}
+
+Result<void> DesktopWindow::close() {
+  return act([](GtkWindow* window) { gtk_window_close(window); });
+}
+
+Result<void> DesktopWindow::destroy() {
+  return act([](GtkWindow* window) { gtk_widget_destroy(GTK_WIDGET(window)); });
+}
+
+Result<bool> DesktopWindow::is_visible() {
+  return on_main<bool>([](GtkWindow* window) -> Result<bool> {
+    return gtk_widget_get_visible(GTK_WIDGET(window)) != FALSE;
+  });
+}
+
+Result<PhysicalPosition> DesktopWindow::outer_position() {
+  return on_main<PhysicalPosition>([](GtkWindow* window) -> Result<PhysicalPosition> {
+    if (!window_positions_known()) return Error{"this desktop does not tell window positions"};
+    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+    GdkRectangle outer = outer_rectangle(window);
+    return PhysicalPosition{outer.x * scale, outer.y * scale};
+  });
+}
+
+Result<PhysicalSize> DesktopWindow::outer_size() {
+  return on_main<PhysicalSize>([](GtkWindow* window) -> Result<PhysicalSize> {
+    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+    GdkRectangle outer = outer_rectangle(window);
+    return PhysicalSize{outer.width * scale, outer.height * scale};
+  });
+}
+
+Result<std::vector<Monitor>> DesktopWindow::available_monitors() {
+  return on_main<std::vector<Monitor>>(
+      [](GtkWindow*) -> Result<std::vector<Monitor>> { return physical_monitors(); });
+}
+
+Result<Theme> DesktopWindow::theme() {
+  return on_main<Theme>([](GtkWindow*) -> Result<Theme> { return desktop_theme(); });
+}
+
+Result<void> DesktopWindow::eval(const std::string& script) {
+  return act([&](GtkWindow*) {
+    webkit_web_view_evaluate_javascript(web_view_, script.c_str(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  });
+}
+
+Result<void> DesktopWindow::set_zoom(double factor) {
+  return act([&](GtkWindow*) { webkit_web_view_set_zoom_level(web_view_, factor); });
+}
+
+Result<std::string> DesktopWindow::url() {
+  return on_main<std::string>([&](GtkWindow*) -> Result<std::string> {
+    const char* uri = webkit_web_view_get_uri(web_view_);
+    return std::string(uri ? uri : requested_url_);
+  });
+}
+
+void DesktopWindow::deliver(const Event& event) {
+  assert_main_thread();
+  if (web_view_) send_event_to_page(web_view_, event);
+}
+
+}  // namespace platform::gtk

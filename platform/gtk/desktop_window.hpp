@@ -1,0 +1,76 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/app.hpp"
+#include "platform/gtk/glib_ptr.hpp"
+
+namespace platform::gtk {
+
+class DesktopBackend;
+
+// A GTK window holding one web view. Its methods may be called from any
+// thread and do their work on the main thread; the GTK objects are touched
+// there only.
+class DesktopWindow : public WindowImpl, public std::enable_shared_from_this<DesktopWindow> {
+ public:
+  // Builds the window on the main thread.
+  static std::shared_ptr<DesktopWindow> create(DesktopBackend& backend, App& app,
+                                               const WindowOptions& options);
+  DesktopWindow(DesktopBackend& backend, App& app, const WindowOptions& options);
+  ~DesktopWindow() override;
+
+  Result<void> show() override;
+  Result<void> hide() override;
+  Result<void> set_focus() override;
+  Result<void> unminimize() override;
+  Result<void> center() override;
+  Result<void> close() override;
+  Result<void> destroy() override;
+  Result<bool> is_visible() override;
+  Result<PhysicalPosition> outer_position() override;
+  Result<PhysicalSize> outer_size() override;
+  Result<std::vector<Monitor>> available_monitors() override;
+  Result<Theme> theme() override;
+  Result<void> eval(const std::string& script) override;
+  Result<void> set_zoom(double factor) override;
+  Result<std::string> url() override;
+
+  const std::string& label() const { return label_; }
+  // Main thread: hands `event` to the page's listeners.
+  void deliver(const Event& event);
+
+ private:
+  void build(const WindowOptions& options);
+  void connect_signals();
+  void page_load_changed(WebKitWebView* view, WebKitLoadEvent load);
+  // Runs `operation` on the main thread while the window exists.
+  template <class T>
+  Result<T> on_main(std::function<Result<T>(GtkWindow*)> operation);
+  Result<void> act(std::function<void(GtkWindow*)> operation);
+  // A close request, from the close button or close(): true lets the
+  // window be destroyed.
+  bool close_requested();
+  void destroyed();
+
+  DesktopBackend& backend_;
+  App& app_;
+  const std::string label_;
+  const bool maximizable_;
+  const std::function<void(PageLoadEvent, const std::string&)> on_page_load_;
+  const std::function<NewWindowResponse(const std::string&)> on_new_window_;
+  std::string requested_url_;
+  // The URL of the load in progress when it failed: the web view forgets it.
+  std::optional<std::string> failed_url_;
+  // Main thread; empty once the window is destroyed.
+  GObjectPtr<GtkWindow> window_;
+  WebKitWebView* web_view_ = nullptr;
+};
+
+}  // namespace platform::gtk

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/window.hpp"
+
+namespace platform::gtk {
+
+// Wayland lets no client place its windows or learn where they are.
+bool window_positions_known();
+
+// Every monitor's whole area, in physical pixels, in the order GDK lists
+// them. Main thread.
+std::vector<Monitor> physical_monitors();
+
+}  // namespace platform::gtk

@@ -1,0 +1,83 @@
+#include "platform/gtk/page_channel.hpp"
+
+#include <utility>
+
+#include "platform/gtk/glib_ptr.hpp"
+#include "platform/gtk/main_thread.hpp"
+#include "platform/gtk/page_json.hpp"
+#include "platform/gtk/page_messages.hpp"
+
+namespace platform::gtk {
+namespace {
+
+namespace messages = page_messages;
+
+std::string to_json_text(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// The page's pending promise. A call whose responder goes away unsettled is
+// answered with a rejection, so that no page waits forever.
+class PendingReply {
+ public:
+  explicit PendingReply(WebKitUserMessage* message) : message_(retain(message)) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+  ~PendingReply() {
+    if (message_) send(false, Json("the command was dropped without an answer"));
+  }
+
+  void send(bool resolved, const Json& value) {
+    std::shared_ptr<WebKitUserMessage> message(message_.release(), GObjectUnref{});
+    run_on_main([message, resolved, text = to_json_text(value)] {
+      webkit_user_message_send_reply(
+          message.get(), webkit_user_message_new(
+                             messages::invoke_reply,
+                             g_variant_new(messages::invoke_reply_format, resolved, text.c_str())));
+    });
+  }
+
+ private:
+  GObjectPtr<WebKitUserMessage> message_;
+};
+
+}  // namespace
+
+bool receive_page_message(WebKitUserMessage* message, App& app, const std::string& window_label,
+                          const CommandRoute& route) {
+  assert_main_thread();
+  if (g_strcmp0(webkit_user_message_get_name(message), messages::invoke) != 0) return false;
+  auto reply = std::make_shared<PendingReply>(message);
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(messages::invoke_format))) {
+    reply->send(false, Json("malformed command call"));
+    return true;
+  }
+  const char* name = nullptr;
+  const char* args_json = nullptr;
+  const char* uri = nullptr;
+  g_variant_get(parameters, "(&s&s&s)", &name, &args_json, &uri);
+  auto args = parse_page_json(args_json);
+  if (!args) {
+    reply->send(false, Json(args.error().message));
+    return true;
+  }
+  CommandCall call{name, std::move(args.value()), window_label, uri,
+                   std::make_shared<Responder>([reply](bool resolved, const Json& value) {
+                     reply->send(resolved, value);
+                   })};
+  route(app, std::move(call));
+  return true;
+}
+
+void send_event_to_page(WebKitWebView* view, const Event& event) {
+  assert_main_thread();
+  std::string payload = to_json_text(event.payload);
+  webkit_web_view_send_message_to_page(
+      view,
+      webkit_user_message_new(messages::event, g_variant_new(messages::event_format,
+                                                             event.name.c_str(), payload.c_str())),
+      nullptr, nullptr, nullptr);
+}
+
+}  // namespace platform::gtk

@@ -1,0 +1,21 @@
+#pragma once
+
+// The messages between the UI process and the page-API web extension.
+namespace platform::gtk::page_messages {
+
+// UI -> page, no reply: an event for the top frame's listeners.
+// Parameters "(ss)": event name, payload as JSON text.
+inline constexpr char event[] = "desktop.event";
+inline constexpr char event_format[] = "(ss)";
+
+// Page -> UI: a command call. Parameters "(sss)": command name, arguments as
+// JSON text, the URI of the calling frame as the web process reads it.
+inline constexpr char invoke[] = "desktop.invoke";
+inline constexpr char invoke_format[] = "(sss)";
+
+// The reply to an invoke. Parameters "(bs)": resolved or rejected, the
+// result or the error as JSON text.
+inline constexpr char invoke_reply[] = "desktop.invoke-reply";
+inline constexpr char invoke_reply_format[] = "(bs)";
+
+}  // namespace platform::gtk::page_messages

@@ -1,0 +1,38 @@
+#include "platform/gtk/theme.hpp"
+
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/gtk/glib_ptr.hpp"
+#include "platform/gtk/main_thread.hpp"
+
+namespace platform::gtk {
+namespace {
+
+bool names_dark_variant(std::string_view theme) {
+  GCharPtr lower(g_ascii_strdown(theme.data(), static_cast<gssize>(theme.size())));
+  std::string_view name(lower.get());
+  return name.ends_with(":dark") || name.ends_with("-dark");
+}
+
+}  // namespace
+
+Theme desktop_theme() {
+  assert_main_thread();
+  // GTK itself gives $GTK_THEME precedence over its settings.
+  if (const char* forced = std::getenv("GTK_THEME"); forced && *forced)
+    return names_dark_variant(forced) ? Theme::dark : Theme::light;
+  GtkSettings* settings = gtk_settings_get_default();
+  if (!settings) return Theme::light;
+  gboolean prefer_dark = FALSE;
+  gchar* theme_name = nullptr;
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name",
+               &theme_name, nullptr);
+  GCharPtr name(theme_name);
+  if (prefer_dark) return Theme::dark;
+  return name && names_dark_variant(name.get()) ? Theme::dark : Theme::light;
+}
+
+}  // namespace platform::gtk

@@ -1,0 +1,229 @@
+// The page API of every frame, in the web process. The UI process cannot
+// tell which frame posted a message, so the frame's identity is attached
+// here, natively, where page script cannot reach it.
+#include <jsc/jsc.h>
+#include <webkit2/webkit-web-extension.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/gtk/glib_ptr.hpp"
+#include "platform/gtk/page_messages.hpp"
+
+namespace platform::gtk {
+namespace {
+
+namespace messages = page_messages;
+
+constexpr char install_key[] = "desktop-page-api";
+constexpr char dispatch_key[] = "desktop-page-events";
+
+// Builds window.__DESKTOP__ around the native invoke and returns the
+// function that hands an event to the document's listeners.
+constexpr char bootstrap_script[] = R"js((function (invokeNative) {
+  'use strict';
+  const P = Promise;
+  const listeners = new Map();
+  let nextId = 1;
+  function listen(event, handler) {
+    if (typeof handler !== 'function')
+      return P.reject(new TypeError('the listener must be a function'));
+    const id = nextId++;
+    listeners.set(id, { event: String(event), handler });
+    return P.resolve(function unlisten() { listeners.delete(id); });
+  }
+  function invoke(command, args) {
+    return invokeNative(String(command), args === undefined ? {} : args);
+  }
+  window.__DESKTOP__ = { event: { listen }, core: { invoke } };
+  return function dispatch(event, payload) {
+    for (const entry of Array.from(listeners.values())) {
+      if (entry.event !== event) continue;
+      try { entry.handler({ event, payload }); } catch (error) { console.error(error); }
+    }
+  };
+}))js";
+
+WebKitWebExtension* the_extension = nullptr;
+std::uint64_t last_install = 0;
+
+// Kept on the WebKitFrame: which document's API is the current one.
+struct Install {
+  std::uint64_t token = 0;
+};
+
+// Kept on the WebKitWebPage: the event dispatch of its top frame's document.
+struct PageEvents {
+  GObjectPtr<JSCValue> dispatch;
+};
+
+// The data of one document's native invoke.
+struct Binding {
+  std::uint64_t token = 0;
+  guint64 page_id = 0;
+  GWeakRef frame;
+  ~Binding() { g_weak_ref_clear(&frame); }
+};
+
+struct PendingCall {
+  GObjectPtr<JSCValue> resolve;
+  GObjectPtr<JSCValue> reject;
+};
+
+void call_with(JSCValue* function, JSCValue* argument) {
+  GObjectPtr<JSCValue> result(
+      jsc_value_function_call(function, JSC_TYPE_VALUE, argument, G_TYPE_NONE));
+  jsc_context_clear_exception(jsc_value_get_context(function));
+}
+
+JSCValue* rejected_promise(JSCContext* context, std::string reason) {
+  return jsc_value_new_promise(
+      context,
+      [](JSCValue*, JSCValue* reject, gpointer data) {
+        guarded([&] {
+          GObjectPtr<JSCValue> text(jsc_value_new_string(jsc_value_get_context(reject),
+                                                         static_cast<std::string*>(data)->c_str()));
+          call_with(reject, text.get());
+        });
+      },
+      &reason);
+}
+
+void on_invoke_reply(GObject* source, GAsyncResult* result, gpointer data) {
+  guarded([&] {
+    std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
+    JSCContext* context = jsc_value_get_context(call->resolve.get());
+    GError* raw_error = nullptr;
+    GObjectPtr<WebKitUserMessage> reply(
+        webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, &raw_error));
+    GErrorPtr error(raw_error);
+    GVariant* parameters = reply ? webkit_user_message_get_parameters(reply.get()) : nullptr;
+    if (!parameters ||
+        !g_variant_is_of_type(parameters, G_VARIANT_TYPE(messages::invoke_reply_format))) {
+      std::string reason = error ? error->message : "the command channel gave no answer";
+      GObjectPtr<JSCValue> text(jsc_value_new_string(context, reason.c_str()));
+      call_with(call->reject.get(), text.get());
+      return;
+    }
+    gboolean resolved = FALSE;
+    const char* json = nullptr;
+    g_variant_get(parameters, "(b&s)", &resolved, &json);
+    GObjectPtr<JSCValue> value(jsc_value_new_from_json(context, json));
+    jsc_context_clear_exception(context);
+    if (!value) value.reset(jsc_value_new_null(context));
+    call_with(resolved ? call->resolve.get() : call->reject.get(), value.get());
+  });
+}
+
+JSCValue* invoke_from_page(JSCValue* command, JSCValue* args, gpointer data) {
+  return guarded([&]() -> JSCValue* {
+    auto* binding = static_cast<Binding*>(data);
+    JSCContext* context = jsc_context_get_current();
+    // Serialized first: a getter of the arguments runs page code.
+    GCharPtr args_json(jsc_value_to_json(args, 0));
+    jsc_context_clear_exception(context);
+    if (!args_json) return rejected_promise(context, "command arguments must be JSON");
+    GCharPtr name(jsc_value_to_string(command));
+    jsc_context_clear_exception(context);
+    if (!name) return rejected_promise(context, "invalid command name");
+
+    // A reference kept from an earlier document of the frame, or of a frame
+    // that is gone, would speak for whatever the frame shows now.
+    GObjectPtr<WebKitFrame> frame(static_cast<WebKitFrame*>(g_weak_ref_get(&binding->frame)));
+    auto* install =
+        frame ? static_cast<Install*>(g_object_get_data(G_OBJECT(frame.get()), install_key))
+              : nullptr;
+    if (!install || install->token != binding->token)
+      return rejected_promise(context, "the calling document is no longer loaded in its frame");
+    WebKitWebPage* page = webkit_web_extension_get_page(the_extension, binding->page_id);
+    if (!page) return rejected_promise(context, "the calling page is gone");
+    const char* uri = webkit_frame_get_uri(frame.get());
+
+    auto* call = new PendingCall;
+    JSCValue* promise = jsc_value_new_promise(
+        context,
+        [](JSCValue* resolve, JSCValue* reject, gpointer pending) {
+          auto* c = static_cast<PendingCall*>(pending);
+          c->resolve.reset(static_cast<JSCValue*>(g_object_ref(resolve)));
+          c->reject.reset(static_cast<JSCValue*>(g_object_ref(reject)));
+        },
+        call);
+    webkit_web_page_send_message_to_view(
+        page,
+        webkit_user_message_new(messages::invoke, g_variant_new(messages::invoke_format, name.get(),
+                                                                args_json.get(), uri ? uri : "")),
+        nullptr, on_invoke_reply, call);
+    return promise;
+  });
+}
+
+void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame,
+                              gpointer) {
+  guarded([&] {
+    const bool top = webkit_frame_is_main_frame(frame);
+    if (top) g_object_set_data(G_OBJECT(page), dispatch_key, nullptr);
+    GObjectPtr<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, world));
+    auto* binding = new Binding;
+    binding->token = ++last_install;
+    binding->page_id = webkit_web_page_get_id(page);
+    g_weak_ref_init(&binding->frame, frame);
+    auto* install = new Install;
+    install->token = binding->token;
+    g_object_set_data_full(G_OBJECT(frame), install_key, install,
+                           [](gpointer data) { delete static_cast<Install*>(data); });
+
+    GObjectPtr<JSCValue> native_invoke(jsc_value_new_function(
+        context.get(), nullptr, G_CALLBACK(invoke_from_page), binding,
+        [](gpointer data) { delete static_cast<Binding*>(data); }, JSC_TYPE_VALUE, 2,
+        JSC_TYPE_VALUE, JSC_TYPE_VALUE));
+    GObjectPtr<JSCValue> installer(jsc_context_evaluate(context.get(), bootstrap_script, -1));
+    GObjectPtr<JSCValue> dispatch(
+        jsc_value_function_call(installer.get(), JSC_TYPE_VALUE, native_invoke.get(), G_TYPE_NONE));
+    if (JSCException* exception = jsc_context_get_exception(context.get())) {
+      g_warning("page API not installed: %s", jsc_exception_get_message(exception));
+      jsc_context_clear_exception(context.get());
+      return;
+    }
+    // Events go to the top frame's document only.
+    if (top)
+      g_object_set_data_full(G_OBJECT(page), dispatch_key, new PageEvents{std::move(dispatch)},
+                             [](gpointer data) { delete static_cast<PageEvents*>(data); });
+  });
+}
+
+gboolean on_message_to_page(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
+  return guarded([&]() -> gboolean {
+    if (g_strcmp0(webkit_user_message_get_name(message), messages::event) != 0) return FALSE;
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(messages::event_format)))
+      return TRUE;
+    const char* name = nullptr;
+    const char* payload_json = nullptr;
+    g_variant_get(parameters, "(&s&s)", &name, &payload_json);
+    auto* events = static_cast<PageEvents*>(g_object_get_data(G_OBJECT(page), dispatch_key));
+    if (!events || !events->dispatch) return TRUE;
+    JSCContext* context = jsc_value_get_context(events->dispatch.get());
+    GObjectPtr<JSCValue> payload(jsc_value_new_from_json(context, payload_json));
+    jsc_context_clear_exception(context);
+    if (!payload) payload.reset(jsc_value_new_null(context));
+    GObjectPtr<JSCValue> result(jsc_value_function_call(
+        events->dispatch.get(), G_TYPE_STRING, name, JSC_TYPE_VALUE, payload.get(), G_TYPE_NONE));
+    jsc_context_clear_exception(context);
+    return TRUE;
+  });
+}
+
+void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+  g_signal_connect(page, "user-message-received", G_CALLBACK(on_message_to_page), nullptr);
+}
+
+}  // namespace
+}  // namespace platform::gtk
+
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+  platform::gtk::the_extension = extension;
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
+                   G_CALLBACK(platform::gtk::on_window_object_cleared), nullptr);
+  g_signal_connect(extension, "page-created", G_CALLBACK(platform::gtk::on_page_created), nullptr);
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include "platform/context.hpp"
+#include "platform/window.hpp"
+
+namespace platform::gtk {
+
+// A web view on `web_context` with the window's settings and start-up
+// scripts: the global API scripts of the context in every frame, then the
+// window's own scripts in the top frame, all at document start and after
+// the page API that the web extension installs. Main thread.
+GtkWidget* create_web_view(WebKitWebContext* web_context, const WindowOptions& options,
+                           const AppContext& context);
+
+GdkRGBA to_gdk(const Rgba& colour);
+
+}  // namespace platform::gtk

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace gtk_test {
+
+// A small HTTP/1.1 server on 127.0.0.1 serving fixed pages, one connection
+// at a time, and keeping every request it saw.
+class LoopbackServer {
+ public:
+  struct Request {
+    std::string path;
+    std::map<std::string, std::string> headers;  // names in lower case
+  };
+
+  LoopbackServer();
+  ~LoopbackServer();
+
+  void serve(const std::string& path, const std::string& content_type, const std::string& body);
+  std::string url(const std::string& path) const;
+  std::string origin() const;
+  std::vector<Request> requests() const;
+
+  // A loopback port with nobody listening on it.
+  static std::uint16_t closed_port();
+
+ private:
+  void accept_loop();
+  void answer(int connection);
+
+  int listener_ = -1;
+  std::uint16_t port_ = 0;
+  std::atomic<bool> stopping_{false};
+  mutable std::mutex mutex_;
+  std::map<std::string, std::pair<std::string, std::string>> pages_;
+  std::vector<Request> requests_;
+  std::thread thread_;
+};
+
+// The one server of the test process.
+LoopbackServer& server();
+
+}  // namespace gtk_test

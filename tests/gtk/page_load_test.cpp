@@ -1,0 +1,148 @@
+// Page-load events, the user agent, and work between threads.
+#include "harness.hpp"
+#include "loopback_server.hpp"
+#include "platform/gtk/main_thread.hpp"
+
+namespace gtk_test {
+namespace {
+
+using platform::PageLoadEvent;
+
+TEST(PageLoad, StartedThenFinishedWithTheUrlOnTheMainThread) {
+  server().serve("/loaded.html", "text/html", "<p>loaded</p>");
+  const std::string url = server().url("/loaded.html?x=1#part");
+  auto options = page_window("loads", url);
+  auto loads = PageLoads::record(options);
+  auto window = build(options);
+  ASSERT_TRUE(loads->wait_for(PageLoadEvent::finished, url));
+  auto seen = loads->loads();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].event, PageLoadEvent::started);
+  EXPECT_EQ(seen[0].url, url);
+  EXPECT_EQ(seen[1].event, PageLoadEvent::finished);
+  for (const auto& load : seen) EXPECT_EQ(load.thread, main_thread());
+  EXPECT_EQ(window.url().value(), url);
+}
+
+TEST(PageLoad, AnErrorPageFinishesToo) {
+  const std::string url =
+      "http://127.0.0.1:" + std::to_string(LoopbackServer::closed_port()) + "/nothing";
+  auto options = page_window("refused", url);
+  auto loads = PageLoads::record(options);
+  build(options);
+  // The failed load finishes, then the web view's error page loads; both
+  // name the URL that failed.
+  ASSERT_TRUE(wait_until([&] { return loads->loads().size() >= 4; }));
+  auto seen = loads->loads();
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].event, i % 2 ? PageLoadEvent::finished : PageLoadEvent::started) << i;
+    EXPECT_EQ(seen[i].url, url) << i;
+  }
+}
+
+TEST(PageLoad, AHandlerOnTheMainThreadMayCallTheWindow) {
+  server().serve("/inline.html", "text/html", "<p>inline</p>");
+  auto options = page_window("inline", server().url("/inline.html"));
+  // A window call made on the main thread runs at once instead of waiting
+  // for the main loop that is busy running the handler.
+  auto seen = std::make_shared<std::vector<std::string>>();
+  auto mutex = std::make_shared<std::mutex>();
+  options.on_page_load = [seen, mutex](PageLoadEvent event, const std::string&) {
+    if (event != PageLoadEvent::finished) return;
+    auto window = app().get_window("inline");
+    auto url = window ? window->url() : platform::Result<std::string>(platform::Error{"none"});
+    std::lock_guard lock(*mutex);
+    seen->push_back(url ? *url : "error: " + url.error().message);
+  };
+  build(options);
+  EXPECT_TRUE(wait_until([&] {
+    std::lock_guard lock(*mutex);
+    return !seen->empty();
+  }));
+  std::lock_guard lock(*mutex);
+  EXPECT_EQ(seen->front(), server().url("/inline.html"));
+}
+
+TEST(PageLoad, UserAgentIsTheWindowsOwnOrTheWebViewsDefault) {
+  server().serve("/agent.html", "text/html", "<p>agent</p>");
+  auto custom = page_window("agent-custom", server().url("/agent.html?custom"));
+  custom.user_agent = "Mozilla/5.0 TestShell/1.0.9";
+  auto custom_loads = PageLoads::record(custom);
+  auto standard = page_window("agent-default", server().url("/agent.html?default"));
+  auto standard_loads = PageLoads::record(standard);
+  build(custom);
+  build(standard);
+  ASSERT_TRUE(custom_loads->wait_for(PageLoadEvent::finished, server().url("/agent.html?custom")));
+  ASSERT_TRUE(
+      standard_loads->wait_for(PageLoadEvent::finished, server().url("/agent.html?default")));
+  std::map<std::string, std::string> agents;
+  for (auto& request : server().requests())
+    if (request.path.rfind("/agent.html", 0) == 0)
+      agents[request.path] = request.headers["user-agent"];
+  EXPECT_EQ(agents["/agent.html?custom"], "Mozilla/5.0 TestShell/1.0.9");
+  EXPECT_NE(agents["/agent.html?default"].find("AppleWebKit"), std::string::npos);
+  EXPECT_EQ(agents["/agent.html?default"].find("TestShell"), std::string::npos);
+}
+
+TEST(MainThread, WorkFromAWorkerRunsOnTheMainThreadInOrder) {
+  std::vector<int> order;
+  std::vector<std::thread::id> threads;
+  for (int i = 0; i < 5; ++i)
+    platform::gtk::run_on_main([&, i] {
+      order.push_back(i);
+      threads.push_back(std::this_thread::get_id());
+    });
+  // Waiting work runs after what was queued before it; from the main thread
+  // a nested call runs inline.
+  bool nested_ran = false;
+  ASSERT_TRUE(platform::gtk::run_on_main_and_wait(
+      [&] { platform::gtk::run_on_main_and_wait([&] { nested_ran = true; }); }));
+  EXPECT_TRUE(nested_ran);
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+  for (auto id : threads) EXPECT_EQ(id, main_thread());
+  EXPECT_NE(std::this_thread::get_id(), main_thread());
+}
+
+TEST(Runtime, SleepingTasksDoNotHoldBackOthers) {
+  auto& runtime = app().runtime();
+  // Every task waits until all of them run at once: the pool has to grow.
+  constexpr int tasks = 16;
+  std::mutex mutex;
+  std::condition_variable changed;
+  int running = 0, finished = 0;
+  for (int i = 0; i < tasks; ++i)
+    runtime.spawn([&] {
+      std::unique_lock lock(mutex);
+      ++running;
+      changed.notify_all();
+      changed.wait_for(lock, 20s, [&] { return running == tasks; });
+      ++finished;
+      changed.notify_all();
+    });
+  std::unique_lock lock(mutex);
+  EXPECT_TRUE(changed.wait_for(lock, 20s, [&] { return finished == tasks; }));
+  EXPECT_EQ(running, tasks);
+}
+
+TEST(Runtime, SleepUntilReturnsOnceTheDeadlineHasPassed) {
+  auto& runtime = app().runtime();
+  std::mutex mutex;
+  std::condition_variable done;
+  std::optional<bool> passed;
+  std::thread::id worker;
+  const auto deadline = runtime.now() + 50ms;
+  runtime.spawn([&] {
+    runtime.sleep_until(deadline);
+    std::lock_guard lock(mutex);
+    passed = runtime.now() >= deadline;
+    worker = std::this_thread::get_id();
+    done.notify_all();
+  });
+  std::unique_lock lock(mutex);
+  ASSERT_TRUE(done.wait_for(lock, 20s, [&] { return passed.has_value(); }));
+  EXPECT_TRUE(*passed);
+  EXPECT_NE(worker, main_thread());
+}
+
+}  // namespace
+}  // namespace gtk_test
