@@ -47,7 +47,7 @@ DesktopApplication::DesktopApplication(const std::string& id, bool unique, Hooks
   assert_main_thread();
   auto flags = G_APPLICATION_HANDLES_COMMAND_LINE;
   if (!unique) flags = static_cast<GApplicationFlags>(flags | G_APPLICATION_NON_UNIQUE);
-  application_.reset(gtk_application_new(id.c_str(), flags));
+  application_.reset(gtk_application_new(id.empty() ? nullptr : id.c_str(), flags));
   g_signal_connect(application_.get(), "startup", G_CALLBACK(+[](GApplication*, gpointer data) {
                      guarded([&] { static_cast<Hooks*>(data)->startup(); });
                    }),

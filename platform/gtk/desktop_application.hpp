@@ -21,6 +21,7 @@ class DesktopApplication {
     std::function<void(std::vector<std::string> args, std::string cwd)> second_instance;
   };
 
+  // `id` may be empty for an app that is not unique.
   DesktopApplication(const std::string& id, bool unique, Hooks hooks);
   DesktopApplication(const DesktopApplication&) = delete;
   DesktopApplication& operator=(const DesktopApplication&) = delete;
