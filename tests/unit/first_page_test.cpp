@@ -20,9 +20,8 @@ std::string with_other_scheme() {
   auto base = *Url::parse(web_url());
   return (base.scheme() == "https" ? "http://" : "https://") + base.host();
 }
-std::string default_port() {
-  return std::to_string(*Url::default_port(Url::parse(web_url())->scheme()));
-}
+// The port the web URL uses, written out even where the URL leaves it out.
+std::string effective_port() { return std::to_string(*Url::parse(web_url())->port_or_default()); }
 
 class FirstPage : public ::testing::Test {
  protected:
@@ -50,7 +49,8 @@ TEST_F(FirstPage, TakesTheLastSessionOnlyFromTheWebOrigin) {
       {invoice, invoice},
       {invoice + "\n", invoice},
       {"  \t" + invoice + " \r\n", invoice},
-      {with_port(default_port()) + "/en/invoices/1", with_port(default_port()) + "/en/invoices/1"},
+      {with_port(effective_port()) + "/en/invoices/1",
+       with_port(effective_port()) + "/en/invoices/1"},
       {with_other_scheme() + "/en/invoices/1", ""},
       {"https://evil.example/en/invoices/1", ""},
       {with_port("1") + "/en/invoices/1", ""},
