@@ -17,6 +17,7 @@
 #include "network/health_check.hpp"
 #include "network/tcp_probe.hpp"
 #include "platform/fake/fake_backend.hpp"
+#include "test_support.hpp"
 
 namespace shell {
 namespace {
@@ -208,24 +209,8 @@ long status_without_verification(const std::string& url) {
   return status;
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vq-net-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 TEST(FetchServerStatusTls, ACertificateThatDoesNotVerifyGivesNoResponse) {
-  TempDir dir;
+  shell::testing::TempDir dir;
   SelfSignedServer server(dir.path());
   ASSERT_TRUE(server.ready()) << "openssl s_server did not start";
   ASSERT_EQ(status_without_verification(server.url()), 200) << "the server answers";
@@ -260,7 +245,7 @@ class HealthCheckAgainstServer : public ::testing::Test {
     return check(url, [](const std::string& u) { return fetch_server_status(u); });
   }
 
-  TempDir dir;
+  shell::testing::TempDir dir;
   platform::fake::FakeApp fx = platform::fake::make_fake_app(dir.path());
 };
 
