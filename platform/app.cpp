@@ -32,8 +32,12 @@ std::optional<Window> App::get_window(std::string_view label) const {
 }
 
 void App::forget_window(const std::string& label) {
-  std::lock_guard lock(windows_mutex_);
-  windows_.erase(label);
+  bool none_left = false;
+  {
+    std::lock_guard lock(windows_mutex_);
+    none_left = windows_.erase(label) > 0 && windows_.empty();
+  }
+  if (none_left && spec_.exit_when_last_window_closes) exit(0);
 }
 
 Result<void> App::emit(std::string_view event, const Json& payload) {
@@ -87,6 +91,11 @@ Builder& Builder::on_menu_event(MenuHandler handler) {
 
 Builder& Builder::setup(SetupHook hook) {
   spec_.setup = std::move(hook);
+  return *this;
+}
+
+Builder& Builder::keep_running_without_windows() {
+  spec_.exit_when_last_window_closes = false;
   return *this;
 }
 

@@ -66,6 +66,8 @@ struct AppSpec {
   CommandHandler command_handler;
   MenuHandler menu_handler;
   SetupHook setup;
+  // Once the last window is gone, nothing can bring one back: exit with 0.
+  bool exit_when_last_window_closes = true;
 };
 
 // The application: managed state, windows by label, events, the runtime.
@@ -111,7 +113,8 @@ class App : public std::enable_shared_from_this<App> {
   // A page called a command: checked, then handed to the command handler.
   void invoke(CommandCall call);
 
-  // Backend-facing: a window has been destroyed.
+  // Backend-facing: a window has been destroyed; the last one ends the app
+  // unless the builder said otherwise.
   void forget_window(const std::string& label);
 
   Backend& backend() const { return *backend_; }
@@ -142,6 +145,8 @@ class Builder {
   Builder& invoke_handler(CommandHandler handler);
   Builder& on_menu_event(MenuHandler handler);
   Builder& setup(SetupHook hook);
+  // For hosts that build and drop windows as they go.
+  Builder& keep_running_without_windows();
 
   Result<AppHandle> build(AppContext context);
 

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""A second launch hands over to the running shell and ends with 0."""
+"""A second launch hands over to the running shell and ends with 0; closing
+the main window ends the shell."""
 
 import contextlib
 import time
@@ -41,6 +42,18 @@ class SingleInstanceTest(h.ShellTest):
         self.check_second_launch(shell, watcher)
         main = shell.wait_for_swap(timeout=40)
         self.assertEqual(shell.windows(), [main])
+
+    def test_closing_the_main_window_ends_the_shell(self):
+        shell = self.start_shell()
+        main = shell.wait_for_swap(timeout=40)
+        self.desktop.activate(main)
+        self.desktop.key("alt+F4")  # openbox closes the active window
+        self.assertEqual(shell.proc.wait(15), 0, shell.proc.stderr()[-2000:])
+        # It went the orderly way: the window's place was saved on the way out.
+        self.assertTrue((shell.data_dir / "window-state.json").exists())
+        # And the next launch is a first instance again.
+        again = self.start_shell(name="shell-again")
+        self.assertIsNotNone(again.wait_for_swap(timeout=40))
 
 
 if __name__ == "__main__":

@@ -148,7 +148,9 @@ int run_tests_in_app() {
 
   auto backend = std::make_shared<platform::gtk::DesktopBackend>(test_route());
   std::thread tests;
+  // The tests build and drop windows one after another.
   auto built = platform::Builder(backend)
+                   .keep_running_without_windows()
                    .setup([&](platform::App& app) -> platform::Result<void> {
                      the_main_thread = std::this_thread::get_id();
                      tests = std::thread([&app] {
