@@ -9,6 +9,7 @@
 #include "platform/gtk/app_scheme.hpp"
 #include "platform/gtk/desktop_backend.hpp"
 #include "platform/gtk/display.hpp"
+#include "platform/gtk/error_page.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/page_channel.hpp"
 #include "platform/gtk/theme.hpp"
@@ -182,14 +183,15 @@ void DesktopWindow::connect_signals() {
                  }),
                  self);
     connect_weak(web_view_, "load-failed",
-                 G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, const char* uri, GError*,
-                                gpointer data) -> gboolean {
+                 G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent, const char* uri,
+                                GError* error, gpointer data) -> gboolean {
+                   bool shown = false;
                    guarded([&] {
                      if (auto target = weak_target<DesktopWindow>(data))
                        target->failed_url_ = uri ? uri : "";
+                     shown = show_error_page(view, uri, error);
                    });
-                   // The web view goes on to show its error page.
-                   return FALSE;
+                   return shown;
                  }),
                  self);
   }

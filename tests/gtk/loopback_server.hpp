@@ -19,7 +19,8 @@ class LoopbackServer {
     std::map<std::string, std::string> headers;  // names in lower case
   };
 
-  LoopbackServer();
+  // On `port`, or on a free one for 0.
+  explicit LoopbackServer(std::uint16_t port = 0);
   ~LoopbackServer();
 
   void serve(const std::string& path, const std::string& content_type, const std::string& body);

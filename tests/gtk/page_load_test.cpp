@@ -40,6 +40,26 @@ TEST(PageLoad, AnErrorPageFinishesToo) {
   }
 }
 
+TEST(PageLoad, AReloadFromTheErrorPageAsksForTheFailedPageAgain) {
+  const std::uint16_t port = LoopbackServer::closed_port();
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/later.html";
+  auto options = page_window("reload-after-error", url);
+  auto loads = PageLoads::record(options);
+  auto window = build(options);
+  ASSERT_TRUE(wait_until([&] { return loads->loads().size() >= 4; }));
+
+  LoopbackServer later(port);
+  later.serve("/later.html", "text/html", "<p>later</p>");
+  ASSERT_TRUE(window.eval("window.location.reload()"));
+  ASSERT_TRUE(wait_until([&] { return loads->loads().size() >= 6; }));
+  auto seen = loads->loads();
+  EXPECT_EQ(seen[5].event, PageLoadEvent::finished);
+  EXPECT_EQ(seen[5].url, url);
+  ASSERT_EQ(later.requests().size(), 1u);
+  EXPECT_EQ(later.requests()[0].path, "/later.html");
+  EXPECT_EQ(window.url().value(), url);
+}
+
 TEST(PageLoad, AHandlerOnTheMainThreadMayCallTheWindow) {
   server().serve("/inline.html", "text/html", "<p>inline</p>");
   auto options = page_window("inline", server().url("/inline.html"));
