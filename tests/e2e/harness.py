@@ -10,6 +10,7 @@ Standard library only; X is read and driven through xprop, xwininfo, xdotool
 and ImageMagick's import.
 """
 
+import collections
 import contextlib
 import json
 import os
@@ -764,11 +765,16 @@ class Desktop(Workspace):
             raise HarnessError(f"no pixel at {x},{y}: {out!r}")
         return tuple(int(m.group(1)[i : i + 2], 16) for i in (0, 2, 4))
 
-    def colours(self, rect):
-        """The set of (r, g, b) colours that the screen shows inside `rect`."""
+    def colour_counts(self, rect):
+        """{(r, g, b): number of pixels} of the screen inside `rect`."""
         out = self.x(["import", "-window", "root", "-crop", f"{rect.width}x{rect.height}+{rect.x}+{rect.y}",
                       "-depth", "8", "txt:-"], timeout=20)
-        return {tuple(int(c[i : i + 2], 16) for i in (0, 2, 4)) for c in re.findall(r"#([0-9A-Fa-f]{6})", out)}
+        return collections.Counter(
+            tuple(int(c[i : i + 2], 16) for i in (0, 2, 4)) for c in re.findall(r"#([0-9A-Fa-f]{6})", out))
+
+    def colours(self, rect):
+        """The set of (r, g, b) colours that the screen shows inside `rect`."""
+        return set(self.colour_counts(rect))
 
     def wait_for_pixel(self, x, y, colour, timeout=10):
         """Waits until the screen shows `colour` at x, y (painting lags behind
