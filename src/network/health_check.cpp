@@ -28,24 +28,31 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
 
 // Follows the response heads as libcurl hands them over and stops the
 // transfer once the final one is complete, before any of its body: an
-// endless body must not turn a status into a time-out.
+// endless body must not turn a status into a time-out. Redirects are final
+// heads too; the caller follows them, so that libcurl never waits for the
+// body of one before it goes on.
 struct HeadWatch {
   std::optional<std::uint16_t> status;  // of the head being read
-  bool location = false;                // it names a redirect target
+  std::string location;                 // its redirect target, as written
   std::optional<std::uint16_t> final_status;
+  bool redirect = false;
 
   // False stops the transfer.
   bool on_line(std::string_view line) {
     if (line.starts_with("HTTP/")) {
       status = parse_status(line);
-      location = false;
+      location.clear();
     } else if (starts_with_ignoring_case(line, "location:")) {
-      location = line.find_first_not_of(" \t\r\n", 9) != std::string_view::npos;
+      line.remove_prefix(9);
+      const auto first = line.find_first_not_of(" \t");
+      const auto last = line.find_last_not_of(" \t\r\n");
+      location = first == std::string_view::npos || last < first
+                     ? std::string()
+                     : std::string(line.substr(first, last - first + 1));
     } else if (line == "\r\n" || line == "\n") {
-      // Interim responses and redirects that libcurl follows are not final.
-      if (!status || *status < 200) return true;
-      if (*status >= 300 && *status < 400 && location) return true;
+      if (!status || *status < 200) return true;  // interim
       final_status = status;
+      redirect = *status >= 300 && *status < 400 && !location.empty();
       return false;
     }
     return true;
@@ -75,6 +82,16 @@ void init_curl_once() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// The URL to ask, when it is one of http or https: libcurl would also go to
+// other schemes, on a redirect too. A redirect target is read against the
+// URL that was asked, as a browser reads it.
+std::optional<std::string> http_url(std::string_view text, std::string_view base = {}) {
+  const auto parsed =
+      base.empty() ? platform::url::Url::parse(text) : platform::url::Url::parse(text, base);
+  if (!parsed || (parsed->scheme() != "http" && parsed->scheme() != "https")) return std::nullopt;
+  return parsed->href();
+}
+
 }  // namespace
 
 std::optional<ServerStatus> fetch_server_status(const std::string& url) {
@@ -82,39 +99,44 @@ std::optional<ServerStatus> fetch_server_status(const std::string& url) {
 }
 
 std::optional<ServerStatus> fetch_server_status(const std::string& url, platform::Duration limit) {
-  const auto parsed = platform::url::Url::parse(url);
-  if (!parsed || (parsed->scheme() != "http" && parsed->scheme() != "https")) return std::nullopt;
+  auto target = http_url(url);
+  if (!target) return std::nullopt;
 
   init_curl_once();
   const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
                                                                  curl_easy_cleanup);
   if (!curl) return std::nullopt;
-  const std::string href = parsed->href();
-  HeadWatch watch;
   CURL* handle = curl.get();
-  const long limit_ms =
-      static_cast<long>(std::chrono::ceil<std::chrono::milliseconds>(limit).count());
   const bool configured =
-      curl_easy_setopt(handle, CURLOPT_URL, href.c_str()) == CURLE_OK &&
       curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L) == CURLE_OK &&
       curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-      curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, limit_ms) == CURLE_OK &&
-      curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-      curl_easy_setopt(handle, CURLOPT_MAXREDIRS, MAX_HEALTH_REDIRECTS) == CURLE_OK &&
       curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-      // libcurl would also follow a redirect to ftp.
-      curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
       // A proxy's answer to CONNECT is no response of the server.
       curl_easy_setopt(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK &&
       curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, on_header) == CURLE_OK &&
-      curl_easy_setopt(handle, CURLOPT_HEADERDATA, &watch) == CURLE_OK &&
       curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK;
   if (!configured) return std::nullopt;
 
-  // Ends with an error when the watch stopped it at the final head.
-  (void)curl_easy_perform(handle);
-  if (!watch.final_status) return std::nullopt;
-  return ServerStatus{*watch.final_status >= SERVER_ERROR_STATUS, *watch.final_status};
+  // One limit up to the final head, over every redirect.
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (long redirects = 0;; ++redirects) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    HeadWatch watch;
+    if (curl_easy_setopt(handle, CURLOPT_URL, target->c_str()) != CURLE_OK ||
+        curl_easy_setopt(handle, CURLOPT_HEADERDATA, &watch) != CURLE_OK ||
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count())) != CURLE_OK)
+      return std::nullopt;
+    // Ends with an error when the watch stopped it at the final head.
+    (void)curl_easy_perform(handle);
+    if (!watch.final_status) return std::nullopt;
+    if (!watch.redirect)
+      return ServerStatus{*watch.final_status >= SERVER_ERROR_STATUS, *watch.final_status};
+    if (redirects == MAX_HEALTH_REDIRECTS) return std::nullopt;
+    target = http_url(watch.location, *target);
+    if (!target) return std::nullopt;
+  }
 }
 
 void run_health_check(platform::App& app, const std::string& url) {

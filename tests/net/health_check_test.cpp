@@ -42,6 +42,15 @@ HttpServer::Responder redirect_chain(int final_code) {
   };
 }
 
+// "/" redirects to "/final" with a body that never comes; "/final" answers
+// `final_code`.
+HttpServer::Responder redirect_with_a_stalled_body(int final_code) {
+  return [final_code](const std::string& path, std::size_t) -> Reply {
+    if (path == "/final") return HttpServer::status(final_code);
+    return {"HTTP/1.1 302 Found\r\nLocation: /final\r\nContent-Length: 100000\r\n\r\n", true};
+  };
+}
+
 // Answers the requests in turn from `replies`; later ones get the last reply.
 HttpServer::Responder in_turn(std::vector<Reply> replies) {
   return [replies](const std::string&, std::size_t index) {
@@ -104,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         FetchCase{"FiveRedirects", redirect_chain(200), "/r/5", 200},
         FetchCase{"FiveRedirectsToAServerError", redirect_chain(500), "/r/5", 500},
         FetchCase{"SixRedirects", redirect_chain(200), "/r/6", std::nullopt},
+        FetchCase{"ARedirectWhoseBodyNeverComes", redirect_with_a_stalled_body(503), "/", 503},
         FetchCase{"NotHttp", in_turn({{"garbage\r\n\r\n"}}), "/", std::nullopt},
         FetchCase{"ClosedWithoutAnswer", in_turn({{""}}), "/", std::nullopt}),
     [](const auto& info) { return info.param.name; });
