@@ -10,11 +10,10 @@ desktop page API, and can replace the page's timers with a virtual clock.
 Run with /usr/bin/python3 (the Debian one, with python3-gi) and a display.
 """
 
-import base64
-import hashlib
 import json
 import os
 import pathlib
+import subprocess
 import time
 import urllib.parse
 
@@ -30,7 +29,6 @@ from gi.repository import Gdk, GdkPixbuf, Gio, GLib, Gtk, Soup, WebKit2  # noqa:
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 DIST = pathlib.Path(os.environ.get("VQ_DIST_DIR", ROOT / "dist"))
 WEB_URL = os.environ.get("VQ_WEB_URL", "http://localhost:5173")
-MAKER_DOMAIN = os.environ.get("VQ_MAKER_DOMAIN", "quorvanta.example")
 
 SCHEME = "vqpage"
 BASE = f"{SCHEME}://localhost/"
@@ -62,26 +60,24 @@ def read_asset(name):
     return data
 
 
-def script_hash(name):
-    digest = hashlib.sha256(read_asset(name)).digest()
-    return "'sha256-" + base64.b64encode(digest).decode() + "'"
+def _served_policies():
+    """{page name: policy} as the shell serves them ("*" for other pages),
+    from the build's page-policy tool."""
+    tool = os.environ.get("VQ_PAGE_POLICY")
+    if not tool:
+        raise RuntimeError("VQ_PAGE_POLICY must name a build's tests/page/page-policy")
+    lines = subprocess.run([tool], check=True, capture_output=True, text=True).stdout.splitlines()
+    return dict(line.split("\t", 1) for line in lines)
 
 
-def content_security_policy():
-    wildcard = f"https://*.{MAKER_DOMAIN}"
-    return "; ".join(
-        [
-            "default-src 'self'",
-            f"script-src 'self' {script_hash('splash.js')}",
-            "style-src 'self' 'unsafe-inline'",
-            f"img-src 'self' data: {wildcard}",
-            "font-src 'self' data:",
-            f"connect-src 'self' ipc: http://ipc.localhost {wildcard}",
-            "object-src 'none'",
-            "base-uri 'self'",
-            "frame-ancestors 'none'",
-        ]
-    )
+def content_security_policy(name):
+    global _POLICIES
+    if _POLICIES is None:
+        _POLICIES = _served_policies()
+    return _POLICIES.get("/" + name, _POLICIES["*"])
+
+
+_POLICIES = None
 
 
 # Recorded before any script of the page runs.
@@ -185,7 +181,7 @@ def _serve(request):
     response.set_content_type(CONTENT_TYPES.get(pathlib.Path(name).suffix, "application/octet-stream"))
     if name.endswith(".html"):
         headers = Soup.MessageHeaders.new(Soup.MessageHeadersType.RESPONSE)
-        headers.append("Content-Security-Policy", content_security_policy())
+        headers.append("Content-Security-Policy", content_security_policy(name))
         response.set_http_headers(headers)
     request.finish_with_response(response)
 
