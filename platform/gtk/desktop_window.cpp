@@ -5,6 +5,7 @@
 #endif
 
 #include <charconv>
+#include <utility>
 
 #include "platform/gtk/app_scheme.hpp"
 #include "platform/gtk/desktop_backend.hpp"
@@ -187,8 +188,10 @@ void DesktopWindow::connect_signals() {
                                 GError* error, gpointer data) -> gboolean {
                    bool shown = false;
                    guarded([&] {
-                     if (auto target = weak_target<DesktopWindow>(data))
+                     if (auto target = weak_target<DesktopWindow>(data)) {
                        target->failed_url_ = uri ? uri : "";
+                       target->load_gave_way_ = load_gave_way(error);
+                     }
                      shown = show_error_page(view, uri, error);
                    });
                    return shown;
@@ -216,9 +219,12 @@ void DesktopWindow::connect_signals() {
 void DesktopWindow::page_load_changed(WebKitWebView* view, WebKitLoadEvent load) {
   if (load == WEBKIT_LOAD_STARTED) {
     failed_url_.reset();
+    load_gave_way_ = false;
     const char* uri = webkit_web_view_get_uri(view);
     on_page_load_(PageLoadEvent::started, uri ? uri : "");
   } else if (load == WEBKIT_LOAD_FINISHED) {
+    // Nothing loaded: a page that is still on its way took its place.
+    if (std::exchange(load_gave_way_, false)) return;
     const char* uri = webkit_web_view_get_uri(view);
     on_page_load_(PageLoadEvent::finished,
                   failed_url_ ? *failed_url_ : std::string(uri ? uri : ""));

@@ -1,4 +1,9 @@
 // Page-load events, the user agent, and work between threads.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "harness.hpp"
 #include "loopback_server.hpp"
 #include "platform/gtk/main_thread.hpp"
@@ -58,6 +63,33 @@ TEST(PageLoad, AReloadFromTheErrorPageAsksForTheFailedPageAgain) {
   ASSERT_EQ(later.requests().size(), 1u);
   EXPECT_EQ(later.requests()[0].path, "/later.html");
   EXPECT_EQ(window.url().value(), url);
+}
+
+TEST(PageLoad, ALoadReplacedByAnotherFinishesOnlyAsTheOther) {
+  // A listener that never accepts: the first load waits until it is replaced.
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 8), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string hanging =
+      "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/hangs";
+
+  server().serve("/instead.html", "text/html", "<p>instead</p>");
+  const std::string instead = server().url("/instead.html");
+  auto options = page_window("replaced", hanging);
+  auto loads = PageLoads::record(options);
+  auto window = build(options);
+  ASSERT_TRUE(loads->wait_for(PageLoadEvent::started, hanging));
+  ASSERT_TRUE(window.eval("window.location.replace('" + instead + "')"));
+  ASSERT_TRUE(loads->wait_for(PageLoadEvent::finished, instead));
+  for (const auto& load : loads->loads())
+    EXPECT_FALSE(load.event == PageLoadEvent::finished && load.url != instead) << load.url;
+  ::close(listener);
 }
 
 TEST(PageLoad, AHandlerOnTheMainThreadMayCallTheWindow) {
