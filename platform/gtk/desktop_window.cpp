@@ -175,6 +175,23 @@ void DesktopWindow::connect_signals() {
                }),
                self);
   if (on_page_load_) {
+    connect_weak(web_view_, "decide-policy",
+                 G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
+                                WebKitPolicyDecisionType type, gpointer data) -> gboolean {
+                   guarded([&] {
+                     auto target = weak_target<DesktopWindow>(data);
+                     if (!target || type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return;
+                     WebKitNavigationAction* action =
+                         webkit_navigation_policy_decision_get_navigation_action(
+                             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+                     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+                     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+                     target->navigation_url_ = uri ? uri : "";
+                   });
+                   // Only watched: the web view decides.
+                   return FALSE;
+                 }),
+                 self);
     connect_weak(web_view_, "load-changed",
                  G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent load, gpointer data) {
                    guarded([&] {
@@ -220,8 +237,10 @@ void DesktopWindow::page_load_changed(WebKitWebView* view, WebKitLoadEvent load)
   if (load == WEBKIT_LOAD_STARTED) {
     failed_url_.reset();
     load_gave_way_ = false;
+    // A page's own navigation away from a load that never committed starts
+    // before the web view knows its address; the request it decided on has it.
     const char* uri = webkit_web_view_get_uri(view);
-    on_page_load_(PageLoadEvent::started, uri ? uri : "");
+    on_page_load_(PageLoadEvent::started, uri && *uri ? std::string(uri) : navigation_url_);
   } else if (load == WEBKIT_LOAD_FINISHED) {
     // Nothing loaded: a page that is still on its way took its place.
     if (std::exchange(load_gave_way_, false)) return;

@@ -68,6 +68,8 @@ class DesktopWindow : public WindowImpl, public std::enable_shared_from_this<Des
   std::string requested_url_;
   // The URL of the load in progress when it failed: the web view forgets it.
   std::optional<std::string> failed_url_;
+  // The request of the latest navigation the web view decided on.
+  std::string navigation_url_;
   // The load in progress failed only because another one replaced it.
   bool load_gave_way_ = false;
   // Main thread; empty once the window is destroyed.

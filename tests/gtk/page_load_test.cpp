@@ -87,8 +87,12 @@ TEST(PageLoad, ALoadReplacedByAnotherFinishesOnlyAsTheOther) {
   ASSERT_TRUE(loads->wait_for(PageLoadEvent::started, hanging));
   ASSERT_TRUE(window.eval("window.location.replace('" + instead + "')"));
   ASSERT_TRUE(loads->wait_for(PageLoadEvent::finished, instead));
-  for (const auto& load : loads->loads())
-    EXPECT_FALSE(load.event == PageLoadEvent::finished && load.url != instead) << load.url;
+  const auto seen = loads->loads();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[1].event, PageLoadEvent::started);
+  EXPECT_EQ(seen[1].url, instead);
+  EXPECT_EQ(seen[2].event, PageLoadEvent::finished);
+  EXPECT_EQ(seen[2].url, instead);
   ::close(listener);
 }
 
