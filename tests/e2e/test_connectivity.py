@@ -94,8 +94,12 @@ class ConnectivityTest(h.ShellTest):
         main = shell.wait_for_swap(timeout=40)
         self.assertEqual(shell.windows(), [main])
 
-        # The page heard vq://server-error, and nothing told it the server is fine.
-        h.wait_until(lambda: heard(self.server, "vq://server-error"), 10, "the page to hear vq://server-error")
+        # The page heard vq://server-error, and nothing told it the server is
+        # fine. A page that loaded only after the confirmation missed it and
+        # hears the next check's, four online probes later.
+        loaded = shell.wait_for_log(f"[vq-desktop] Page load event: Finished, url: {self.sign_in}")
+        wait = 10 if loaded < confirmed else 80
+        h.wait_until(lambda: heard(self.server, "vq://server-error"), wait, "the page to hear vq://server-error")
         self.assertFalse(heard(self.server, "vq://server-ok"))
         # The shell's own two requests carry no user agent of a browser.
         checks = [r for r in self.server.requests()
