@@ -170,7 +170,10 @@ int run_tests_in_app() {
   const int code = the_app->run();
   if (tests.joinable()) tests.join();
   the_app.reset();
-  std::filesystem::remove_all(root);
+  // WebKit's helper processes may still be writing their caches as they end:
+  // what is left in /tmp then is no failure of the tests.
+  std::error_code ignored;
+  std::filesystem::remove_all(root, ignored);
   return code;
 }
 

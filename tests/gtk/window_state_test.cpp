@@ -21,7 +21,10 @@ class TempDir {
     char pattern[] = "/tmp/window-state-test.XXXXXX";
     path_ = ::mkdtemp(pattern);
   }
-  ~TempDir() { std::filesystem::remove_all(path_); }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
   const std::filesystem::path& path() const { return path_; }
 
  private:
