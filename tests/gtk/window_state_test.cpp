@@ -7,6 +7,7 @@
 #include "helpers.hpp"
 #include "platform/gtk/window_state_file.hpp"
 #include "subprocess.hpp"
+#include "tests/common/temp_dir.hpp"
 
 namespace gtk_test {
 namespace {
@@ -15,21 +16,7 @@ using platform::Json;
 using platform::gtk::SavedWindowState;
 using platform::gtk::WindowStateFile;
 
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/window-state-test.XXXXXX";
-    path_ = ::mkdtemp(pattern);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using test_common::TempDir;
 
 std::string read_text(const std::filesystem::path& file) {
   std::ifstream in(file);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,25 +9,11 @@
 
 #include "lib/managed_state.hpp"
 #include "platform/fake/fake_backend.hpp"
+#include "tests/common/temp_dir.hpp"
 
 namespace shell::testing {
 
-// A folder of its own under the system temp dir, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vq-test-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using test_common::TempDir;
 
 inline constexpr char TEST_IDENTIFIER[] = "example.quorvanta.einvoice.desktop";
 
