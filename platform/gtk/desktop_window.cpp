@@ -66,6 +66,12 @@ GdkRectangle outer_rectangle(GtkWindow* window) {
   return area;
 }
 
+std::string request_uri(WebKitNavigationAction* action) {
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+  return uri ? uri : "";
+}
+
 guint32 user_time(GtkWindow* window) {
 #ifdef GDK_WINDOWING_X11
   GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
@@ -181,12 +187,9 @@ void DesktopWindow::connect_signals() {
                    guarded([&] {
                      auto target = weak_target<DesktopWindow>(data);
                      if (!target || type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return;
-                     WebKitNavigationAction* action =
-                         webkit_navigation_policy_decision_get_navigation_action(
-                             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-                     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-                     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-                     target->navigation_url_ = uri ? uri : "";
+                     target->navigation_url_ =
+                         request_uri(webkit_navigation_policy_decision_get_navigation_action(
+                             WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
                    });
                    // Only watched: the web view decides.
                    return FALSE;
@@ -222,11 +225,8 @@ void DesktopWindow::connect_signals() {
                  G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action,
                                 gpointer data) -> GtkWidget* {
                    guarded([&] {
-                     auto target = weak_target<DesktopWindow>(data);
-                     if (!target) return;
-                     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-                     const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
-                     target->on_new_window_(uri ? uri : "");
+                     if (auto target = weak_target<DesktopWindow>(data))
+                       target->on_new_window_(request_uri(action));
                    });
                    return nullptr;
                  }),
