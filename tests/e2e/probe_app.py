@@ -10,6 +10,7 @@ command line.
 """
 
 import argparse
+import time
 import os
 import sys
 from pathlib import Path
@@ -88,9 +89,11 @@ class Probe(Gtk.Application):
         return win
 
     def swap(self):
+        # Same clock as the harness's time.monotonic(): tests compare the two.
+        started = time.monotonic()
         self.windows[0].hide()
         self.windows[1].show_all()
-        self.log("[probe] swapped")
+        self.log(f"[probe] swapped at {started:.6f}")
         return False
 
 

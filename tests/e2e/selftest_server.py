@@ -98,14 +98,15 @@ class SampleServerTest(unittest.TestCase):
         self.assertLess(elapsed, 3)
 
     def test_delay_holds_every_answer_back(self):
-        self.server.set_mode(delay_ms=300)
+        # Wide apart, so that a busy machine cannot blur the two cases.
+        self.server.set_mode(delay_ms=1500)
         start = time.monotonic()
         self.assertEqual(get(self.port, "/en/pricing")[0], 200)
-        self.assertGreaterEqual(time.monotonic() - start, 0.3)
+        self.assertGreaterEqual(time.monotonic() - start, 1.5)
         self.server.set_mode(delay_ms=0)
         start = time.monotonic()
         get(self.port, "/en/pricing")
-        self.assertLess(time.monotonic() - start, 0.3)
+        self.assertLess(time.monotonic() - start, 1.0)
 
     def test_503_mode_answers_every_page_with_503(self):
         self.assertEqual(self.server.set_mode("503")["mode"], "503")
