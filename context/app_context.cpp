@@ -4,6 +4,7 @@
 #include <string>
 
 #include "context/build_config.hpp"
+#include "context/command_access.hpp"
 #include "context/default_window_icon.hpp"
 #include "context/global_api_scripts.hpp"
 #include "context/web_app.hpp"
@@ -87,6 +88,13 @@ platform::AppContext build_app_context(platform::EmbeddedAssets assets) {
   context.default_window_icon = default_window_icon();
   context.package = make_package_identity(VERSION);
   context.global_api_scripts.assign(GLOBAL_API_SCRIPTS.begin(), GLOBAL_API_SCRIPTS.end());
+  context.manifests = app_manifests();
+  // The patterns are constants of the build: one that does not compile is a
+  // defect of the build, and start-up ends here.
+  auto access = platform::acl::resolve(context.manifests, window_capabilities());
+  if (!access)
+    platform::panic("the command-access table does not resolve: " + access.error().message);
+  context.access = std::move(access).value();
   return context;
 }
 

@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include "platform/acl/check.hpp"
+#include "platform/framework_commands.hpp"
+
 namespace platform {
 
 App::App(std::shared_ptr<Backend> backend, AppContext context, AppSpec spec, StateMap&& state)
@@ -61,6 +64,11 @@ Result<std::filesystem::path> App::app_data_dir() const {
   return *root / context_.config.identifier;
 }
 
+SaveDialogAnswer App::save_file_dialog(const SaveDialogOptions& options) const {
+  if (!component<component::Dialogs>()) return Error{"dialogs are not set up"};
+  return backend_->save_file_dialog(options);
+}
+
 Runtime& App::runtime() const { return backend_->runtime(); }
 
 void App::exit(int code) { backend_->exit(code); }
@@ -68,8 +76,19 @@ void App::exit(int code) { backend_->exit(code); }
 int App::run() { return backend_->run(*this); }
 
 void App::invoke(CommandCall call) {
-  // No command is allowed until the command-access table grants it.
-  call.responder->reject(Json("command " + call.name + " not allowed"));
+  // Nothing of a command runs before the check, the application's own
+  // commands included. Web views carry their window's label.
+  auto allowed = acl::check(context_.access, call.name, call.window_label, call.window_label,
+                            {call.local_page, call.page_url});
+  if (!allowed) {
+    call.responder->reject(Json(allowed.error().message));
+    return;
+  }
+  if (run_framework_command(*this, call)) return;
+  auto responder = call.responder;
+  const std::string name = call.name;
+  if (!spec_.command_handler || !spec_.command_handler(handle(), std::move(call)))
+    responder->reject(Json("command " + name + " not found"));
 }
 
 Builder::Builder(std::shared_ptr<Backend> backend) : backend_(std::move(backend)) {}

@@ -13,6 +13,7 @@
 
 #include "platform/commands.hpp"
 #include "platform/context.hpp"
+#include "platform/dialogs.hpp"
 #include "platform/events.hpp"
 #include "platform/result.hpp"
 #include "platform/runtime.hpp"
@@ -99,9 +100,21 @@ class App : public std::enable_shared_from_this<App> {
   // The per-user data directory joined with the identifier.
   Result<std::filesystem::path> app_data_dir() const;
 
+  // The dialogs component's save dialog; waits until the user has chosen.
+  // From a worker only: the main thread runs the dialog.
+  SaveDialogAnswer save_file_dialog(const SaveDialogOptions& options) const;
+
   Runtime& runtime() const;
   const AppContext& context() const { return context_; }
   const AppSpec& spec() const { return spec_; }
+
+  // The registered component of kind C, or none.
+  template <class C>
+  const C* component() const {
+    for (const auto& c : spec_.components)
+      if (const auto* found = std::get_if<C>(&c)) return found;
+    return nullptr;
+  }
 
   // Ends the event loop; the process exits with `code`.
   void exit(int code);
@@ -168,6 +181,10 @@ class Backend {
   virtual void emit_to_pages(const Event& event) = 0;
   // The per-user application-data root ($XDG_DATA_HOME or its default).
   virtual std::optional<std::filesystem::path> user_data_root() const = 0;
+  // The per-user configuration root ($XDG_CONFIG_HOME or its default).
+  virtual std::optional<std::filesystem::path> user_config_root() const = 0;
+  // Shows the dialog and blocks the calling worker until it closes.
+  virtual SaveDialogAnswer save_file_dialog(const SaveDialogOptions& options) = 0;
   virtual int run(App& app) = 0;
   virtual void exit(int code) = 0;
 };

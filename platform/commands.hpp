@@ -26,14 +26,16 @@ class Responder {
   std::atomic<bool> settled_{false};
 };
 
-// A command call from a page. `origin` and `window_label` come from the
-// channel, never from the page's payload.
+// A command call from a page. Everything but the name and the arguments comes
+// from the channel, never from the page's payload.
 struct CommandCall {
   std::string name;
   Json args;
   std::string window_label;
   std::string page_url;
   std::shared_ptr<Responder> responder;
+  // The page is one of the framework's embedded pages.
+  bool local_page = false;
 };
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/acl/access_table.hpp"
 #include "platform/assets.hpp"
 #include "platform/json.hpp"
 
@@ -52,9 +53,6 @@ struct Image {
   std::uint32_t height = 0;
 };
 
-// Filled by the command-access module.
-struct CommandAccess {};
-
 struct AppContext {
   CompiledConfig config;
   AssetProvider assets{EmbeddedAssets{}};
@@ -62,7 +60,9 @@ struct AppContext {
   std::optional<Image> app_icon;
   std::optional<Image> tray_icon;
   PackageIdentity package;
-  CommandAccess access;
+  // Every component's permissions, and what they grant to which window.
+  acl::Manifests manifests;
+  acl::CommandAccessTable access;
   std::vector<std::string> global_api_scripts;
 };
 

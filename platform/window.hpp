@@ -99,6 +99,13 @@ class WindowImpl {
   virtual Result<void> eval(const std::string& script) = 0;
   virtual Result<void> set_zoom(double factor) = 0;
   virtual Result<std::string> url() = 0;
+  // Opens the platform's print dialog for the page; does not wait for it.
+  virtual Result<void> print() = 0;
+  // Asks for every kind of the web view's browsing data to be removed; does
+  // not wait until it is gone.
+  virtual Result<void> clear_browsing_data() = 0;
+  // The count on the application's launcher icon; none removes it.
+  virtual Result<void> set_badge_count(std::optional<std::int64_t> count) = 0;
 };
 
 // A cheap, copyable handle to a window that the application owns.
@@ -124,6 +131,11 @@ class Window {
   Result<void> eval(const std::string& script) const { return impl_->eval(script); }
   Result<void> set_zoom(double factor) const;
   Result<std::string> url() const { return impl_->url(); }
+  Result<void> print() const { return impl_->print(); }
+  Result<void> clear_browsing_data() const { return impl_->clear_browsing_data(); }
+  Result<void> set_badge_count(std::optional<std::int64_t> count) const {
+    return impl_->set_badge_count(count);
+  }
 
   WindowImpl& impl() const { return *impl_; }
 

@@ -179,6 +179,25 @@ std::vector<Event> FakeBackend::page_events_named(std::string_view name) const {
   return out;
 }
 
+SaveDialogAnswer FakeBackend::save_file_dialog(const SaveDialogOptions& options) {
+  std::lock_guard lock(mutex_);
+  save_dialogs_.push_back(options);
+  if (save_answers_.empty()) return std::optional<std::filesystem::path>();
+  SaveDialogAnswer answer = std::move(save_answers_.front());
+  save_answers_.pop_front();
+  return answer;
+}
+
+void FakeBackend::answer_save_dialog(SaveDialogAnswer answer) {
+  std::lock_guard lock(mutex_);
+  save_answers_.push_back(std::move(answer));
+}
+
+std::vector<SaveDialogOptions> FakeBackend::save_dialogs() const {
+  std::lock_guard lock(mutex_);
+  return save_dialogs_;
+}
+
 std::optional<int> FakeBackend::exit_code() const {
   std::lock_guard lock(mutex_);
   return exit_code_;

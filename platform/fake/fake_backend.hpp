@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -39,6 +40,11 @@ class FakeWindow : public WindowImpl {
   Result<void> eval(const std::string& script) override { return record("eval:" + script); }
   Result<void> set_zoom(double factor) override;
   Result<std::string> url() override;
+  Result<void> print() override { return record("print"); }
+  Result<void> clear_browsing_data() override { return record("clear_browsing_data"); }
+  Result<void> set_badge_count(std::optional<std::int64_t> count) override {
+    return record("set_badge_count:" + (count ? std::to_string(*count) : std::string("none")));
+  }
 
   // Test side.
   const WindowOptions& options() const { return options_; }
@@ -81,6 +87,11 @@ class FakeBackend : public Backend {
                                                     const WindowOptions& options) override;
   void emit_to_pages(const Event& event) override;
   std::optional<std::filesystem::path> user_data_root() const override { return data_root_; }
+  // Beside the data, in the test's own folder.
+  std::optional<std::filesystem::path> user_config_root() const override {
+    return data_root_ ? std::optional(*data_root_ / ".config") : std::nullopt;
+  }
+  SaveDialogAnswer save_file_dialog(const SaveDialogOptions& options) override;
   int run(App& app) override;
   void exit(int code) override;
 
@@ -93,6 +104,9 @@ class FakeBackend : public Backend {
   std::vector<Event> page_events() const;
   std::vector<Event> page_events_named(std::string_view name) const;
   std::optional<int> exit_code() const;
+  // What the next save dialogs answer, in turn; cancelled once none is left.
+  void answer_save_dialog(SaveDialogAnswer answer);
+  std::vector<SaveDialogOptions> save_dialogs() const;
 
  private:
   FakeRuntime runtime_;
@@ -102,6 +116,8 @@ class FakeBackend : public Backend {
   std::vector<std::shared_ptr<FakeWindow>> windows_;
   std::vector<Event> page_events_;
   std::optional<int> exit_code_;
+  std::deque<SaveDialogAnswer> save_answers_;
+  std::vector<SaveDialogOptions> save_dialogs_;
 };
 
 // An App on a FakeBackend, with the given context and state.

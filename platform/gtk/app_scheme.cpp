@@ -87,6 +87,11 @@ std::string embedded_page_url(std::string_view path) {
   return std::string(app_origin) + "/" + std::string(path);
 }
 
+bool is_app_page(std::string_view url) {
+  // The host ends where the path starts: "app://localhost.other/" is not ours.
+  return url.starts_with(std::string(app_origin) + "/");
+}
+
 void register_app_scheme(WebKitWebContext* web_context, const AppContext& context) {
   assert_main_thread();
   webkit_web_context_register_uri_scheme(

@@ -16,6 +16,9 @@ inline constexpr char app_origin[] = "app://localhost";
 // The URL of an embedded file, by its path without the leading "/".
 std::string embedded_page_url(std::string_view path);
 
+// Whether `url` is one of the embedded pages.
+bool is_app_page(std::string_view url);
+
 // Serves `context`'s embedded files on `web_context` under the app scheme,
 // which only pages of that scheme may load or frame. `context` must outlive
 // `web_context`.

@@ -26,7 +26,8 @@ const T* find_component(const App& app) {
 DesktopBackend::DesktopBackend(CommandRoute route)
     : route_(route ? std::move(route)
                    : CommandRoute([](App& app, CommandCall call) { app.invoke(std::move(call)); })),
-      data_root_(user_data_root_from_environment()) {
+      data_root_(user_data_root_from_environment()),
+      config_root_(user_config_root_from_environment()) {
   adopt_main_thread();
 }
 

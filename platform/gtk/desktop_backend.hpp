@@ -12,6 +12,7 @@
 #include "platform/gtk/desktop_application.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/page_channel.hpp"
+#include "platform/gtk/save_dialog.hpp"
 #include "platform/gtk/window_state.hpp"
 #include "platform/gtk/worker_runtime.hpp"
 
@@ -33,6 +34,10 @@ class DesktopBackend : public Backend {
                                                     const WindowOptions& options) override;
   void emit_to_pages(const Event& event) override;
   std::optional<std::filesystem::path> user_data_root() const override { return data_root_; }
+  std::optional<std::filesystem::path> user_config_root() const override { return config_root_; }
+  SaveDialogAnswer save_file_dialog(const SaveDialogOptions& options) override {
+    return run_save_dialog(options);
+  }
   int run(App& app) override;
   void exit(int code) override;
 
@@ -51,6 +56,7 @@ class DesktopBackend : public Backend {
   WorkerRuntime runtime_;
   CommandRoute route_;
   std::optional<std::filesystem::path> data_root_;
+  std::optional<std::filesystem::path> config_root_;
   App* app_ = nullptr;
   std::filesystem::path extension_dir_;
   std::unique_ptr<DesktopApplication> application_;

@@ -11,6 +11,7 @@
 #include "platform/gtk/desktop_backend.hpp"
 #include "platform/gtk/display.hpp"
 #include "platform/gtk/error_page.hpp"
+#include "platform/gtk/launcher_entry.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/page_channel.hpp"
 #include "platform/gtk/theme.hpp"
@@ -373,6 +374,38 @@ Result<std::string> DesktopWindow::url() {
     const char* uri = webkit_web_view_get_uri(web_view_);
     return std::string(uri ? uri : requested_url_);
   });
+}
+
+Result<void> DesktopWindow::print() {
+  return act([&](GtkWindow* window) {
+    // The dialog runs a loop of its own: start it after this call has
+    // answered, so the caller is not held until the dialog closes.
+    auto* operation = webkit_print_operation_new(web_view_);
+    g_object_set_data_full(G_OBJECT(operation), "parent", g_object_ref(window), g_object_unref);
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer data) -> gboolean {
+          guarded([&] {
+            auto* op = WEBKIT_PRINT_OPERATION(data);
+            webkit_print_operation_run_dialog(
+                op, GTK_WINDOW(g_object_get_data(G_OBJECT(op), "parent")));
+          });
+          return G_SOURCE_REMOVE;
+        },
+        operation, g_object_unref);
+  });
+}
+
+Result<void> DesktopWindow::clear_browsing_data() {
+  return act([&](GtkWindow*) {
+    webkit_website_data_manager_clear(webkit_web_view_get_website_data_manager(web_view_),
+                                      WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, nullptr, nullptr);
+  });
+}
+
+Result<void> DesktopWindow::set_badge_count(std::optional<std::int64_t> count) {
+  // The count belongs to the application's launcher icon, not to a window.
+  return set_launcher_count(app_.context().config.identifier + ".desktop", count);
 }
 
 void DesktopWindow::deliver(const Event& event) {

@@ -41,6 +41,9 @@ class DesktopWindow : public WindowImpl, public std::enable_shared_from_this<Des
   Result<void> eval(const std::string& script) override;
   Result<void> set_zoom(double factor) override;
   Result<std::string> url() override;
+  Result<void> print() override;
+  Result<void> clear_browsing_data() override;
+  Result<void> set_badge_count(std::optional<std::int64_t> count) override;
 
   const std::string& label() const { return label_; }
   // Main thread: hands `event` to the page's listeners.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/gtk/app_scheme.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/page_json.hpp"
@@ -62,10 +63,13 @@ bool receive_page_message(WebKitUserMessage* message, App& app, const std::strin
     reply->send(false, Json(args.error().message));
     return true;
   }
-  CommandCall call{name, std::move(args.value()), window_label, uri,
-                   std::make_shared<Responder>([reply](bool resolved, const Json& value) {
-                     reply->send(resolved, value);
-                   })};
+  CommandCall call{name,
+                   std::move(args.value()),
+                   window_label,
+                   uri,
+                   std::make_shared<Responder>(
+                       [reply](bool resolved, const Json& value) { reply->send(resolved, value); }),
+                   is_app_page(uri)};
   route(app, std::move(call));
   return true;
 }

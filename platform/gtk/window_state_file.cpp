@@ -1,13 +1,9 @@
 #include "platform/gtk/window_state_file.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "platform/file_replace.hpp"
 #include "platform/json.hpp"
 
 namespace platform::gtk {
@@ -31,17 +27,6 @@ std::optional<T> read_field(const Json& object, const char* key) {
 template <class T>
 void write_field(Json& object, const char* key, const std::optional<T>& value) {
   if (value) object[key] = *value;
-}
-
-Result<void> write_all(int fd, const std::string& text) {
-  std::size_t written = 0;
-  while (written < text.size()) {
-    ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Error{std::strerror(errno)};
-    written += static_cast<std::size_t>(n);
-  }
-  return ok();
 }
 
 }  // namespace
@@ -113,18 +98,7 @@ Result<void> WindowStateFile::save() const {
     write_field(entry, "fullscreen", state.fullscreen);
     root[label] = std::move(entry);
   }
-  std::error_code error;
-  std::filesystem::create_directories(file_.parent_path(), error);
-  if (error) return Error{error.message()};
-  std::string temp = file_.string() + ".XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) return Error{std::strerror(errno)};
-  auto written = write_all(fd, root.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
-  if (written && ::fsync(fd) != 0) written = Error{std::strerror(errno)};
-  ::close(fd);
-  if (written && ::rename(temp.c_str(), file_.c_str()) != 0) written = Error{std::strerror(errno)};
-  if (!written) ::unlink(temp.c_str());
-  return written;
+  return replace_file(file_, root.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
 }
 
 }  // namespace platform::gtk

@@ -3,6 +3,10 @@
 #include <cctype>
 #include <charconv>
 
+#include <algorithm>
+
+#include "commands/command.hpp"
+#include "lib/state_file.hpp"
 #include "lib/text.hpp"
 #include "windows/main_window.hpp"
 
@@ -53,6 +57,22 @@ double load_zoom_level(const platform::App& app) {
   auto level = parse_decimal(trim_whitespace(*content));
   if (!level || *level < MIN_ZOOM || *level > MAX_ZOOM) return 1.0;
   return *level;
+}
+
+std::string format_zoom_level(double level) {
+  char text[400];  // fixed notation of any double fits
+  auto end = std::to_chars(text, text + sizeof text, level, std::chars_format::fixed).ptr;
+  return std::string(text, end);
+}
+
+platform::Result<double> apply_zoom(platform::App& app, double level) {
+  auto main = require_main_window(app);
+  if (!main) return main.error();
+  const double clamped = std::clamp(level, MIN_ZOOM, MAX_ZOOM);
+  if (auto r = main->set_zoom(clamped); !r) return r.error();
+  if (auto* state = app.try_state<ZoomState>()) store_zoom(*state, clamped);
+  if (auto path = zoom_file_path(app)) replace_state_file(*path, format_zoom_level(clamped));
+  return clamped;
 }
 
 void restore_zoom(platform::App& app) {

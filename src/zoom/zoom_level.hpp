@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "lib/managed_state.hpp"
 #include "platform/app.hpp"
@@ -22,6 +23,14 @@ std::optional<std::filesystem::path> zoom_file_path(const platform::App& app);
 // The saved factor, or 1.0 when the file is missing, malformed or out of
 // range.
 double load_zoom_level(const platform::App& app);
+
+// The factor as "zoom-level.txt" holds it: the shortest text that reads back
+// as the same double, never with an exponent ("1" for 1.0).
+std::string format_zoom_level(double level);
+
+// Clamps the factor, sets it on the main web view, keeps it in ZoomState and
+// writes it to the file. Returns the factor applied.
+platform::Result<double> apply_zoom(platform::App& app, double level);
 
 // Puts the saved factor into ZoomState and the main web view.
 void restore_zoom(platform::App& app);

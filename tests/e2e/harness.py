@@ -1076,6 +1076,17 @@ def web_port():
     return urllib.parse.urlsplit(WEB_URL).port or 80
 
 
+RETRY_BLUE = (0x4F, 0x7C, 0xFF)
+
+
+def retry_pixels(desktop, splash):
+    """How much of the splash shows its Retry button's blue: far more than the
+    progress bar's sliver once the button is up."""
+    counts = desktop.colour_counts(splash.inner())
+    return sum(n for colour, n in counts.items()
+               if all(abs(a - b) <= 8 for a, b in zip(colour, RETRY_BLUE)))
+
+
 class ShellTest(unittest.TestCase):
     """A desktop and the sample application on the shell's web URL per test."""
 

@@ -11,7 +11,6 @@ URL = urllib.parse.urlsplit(h.WEB_URL)
 TARGET = f"{URL.hostname}:{URL.port or {'http': 80, 'https': 443}[URL.scheme]}"
 OFFLINE = f"[vq-desktop] Network probe to {TARGET}: OFFLINE"
 ONLINE = f"[vq-desktop] Network probe to {TARGET}: ONLINE"
-RETRY_BLUE = (0x4F, 0x7C, 0xFF)
 
 
 def heard(server, event):
@@ -32,11 +31,6 @@ def timed_lines(shell, line, count, start=0, timeout=60):
 
 
 class ConnectivityTest(h.ShellTest):
-    def retry_pixels(self, splash):
-        counts = self.desktop.colour_counts(splash.inner())
-        return sum(n for colour, n in counts.items()
-                   if all(abs(a - b) <= 8 for a, b in zip(colour, RETRY_BLUE)))
-
     def test_server_down_at_start_then_up(self):
         self.server.set_mode("refuse")
         shell = self.start_shell()
@@ -52,7 +46,7 @@ class ConnectivityTest(h.ShellTest):
 
         # The splash heard vq://network-offline: its Retry button shows (an
         # area of its blue far larger than the progress bar's sliver).
-        h.wait_until(lambda: self.retry_pixels(splash) > 1000, 10, "the splash's Retry button")
+        h.wait_until(lambda: h.retry_pixels(self.desktop, splash) > 1000, 10, "the splash's Retry button")
         self.assertEqual(shell.windows(), [splash], "nothing but the splash while offline")
         self.assertFalse([l for l in shell.log_lines() if l == "[vq-desktop] Page load finished, swapping splash"])
 

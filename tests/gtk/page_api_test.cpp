@@ -42,6 +42,25 @@ TEST(PageEvents, EveryPageListenerHearsTheEvent) {
   EXPECT_EQ(heard_by("listener-b")[0], expected);
 }
 
+TEST(PageEvents, APageTheAccessListsDoNotNameCannotListen) {
+  // The test context grants listening to the server by its address only.
+  server().serve("/refused.html", "text/html", R"html(<!DOCTYPE html><script>
+__DESKTOP__.event.listen('test-event', (e) => __DESKTOP__.core.invoke('test.heard', { heard: e }))
+  .then(() => __DESKTOP__.core.invoke('test.report', { outcome: 'listening' }),
+        (error) => __DESKTOP__.core.invoke('test.report', { outcome: error }));
+</script>)html");
+  std::string url = server().url("/refused.html");
+  url.replace(url.find("127.0.0.1"), 9, "localhost");
+  auto window = build(page_window("refused-listener", url));
+  auto report = wait_for_report("refused-listener", "outcome");
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->args["outcome"], Json("command event.listen not allowed"));
+  ASSERT_TRUE(app().emit("test-event", Json("unheard")));
+  ASSERT_TRUE(window.eval("__DESKTOP__.core.invoke('test.report', { after: true });"));
+  ASSERT_TRUE(wait_for_report("refused-listener", "after"));
+  EXPECT_TRUE(heard_by("refused-listener").empty());
+}
+
 TEST(PageEvents, UnlistenStopsTheListener) {
   server().serve("/listen.html", "text/html", listening_page);
   auto window = build(page_window("unlisten", server().url("/listen.html")));

@@ -66,17 +66,9 @@ class StuckWindowFailsafe : public ::testing::Test {
     return records;
   }
 
-  // Runs `scenario` in a child whose log slot is this app, so its lines reach
-  // this test's log file. The child's expectations decide its exit code.
   template <class Scenario>
   void with_log(Scenario scenario) {
-    EXPECT_EXIT(
-        {
-          set_app_handle(fx.app);
-          scenario();
-          std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
+    testing::with_app_log(fx.app, scenario);
   }
 
   testing::TempDir dir;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -7,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "lib/log.hpp"
 #include "lib/managed_state.hpp"
 #include "platform/fake/fake_backend.hpp"
 #include "tests/common/temp_dir.hpp"
@@ -17,16 +21,22 @@ using test_common::TempDir;
 
 inline constexpr char TEST_IDENTIFIER[] = "example.quorvanta.einvoice.desktop";
 
-// An app on the fake backend with the shell's three state records, its data
-// under `root`.
+// An app on the fake backend with the shell's components and three state
+// records, its data under `root`.
 inline platform::fake::FakeApp make_shell_app(const std::filesystem::path& root) {
   platform::AppContext context;
   context.config.identifier = TEST_IDENTIFIER;
+  namespace component = platform::component;
+  platform::AppSpec spec;
+  spec.components = {
+      component::SingleInstance{}, component::ScopedFileAccess{}, component::Dialogs{},
+      component::Notifications{},  component::DeepLinks{},        component::UrlOpener{},
+      component::WindowState{},    component::GlobalShortcuts{},  component::Autostart{}};
   platform::StateMap state;
   state.manage(ZoomState(1.0));
   state.manage(PendingDeepLink{});
   state.manage(NetworkState(true));
-  return platform::fake::make_fake_app(root, std::move(context), {}, std::move(state));
+  return platform::fake::make_fake_app(root, std::move(context), std::move(spec), std::move(state));
 }
 
 inline platform::WindowOptions window_named(std::string label, bool visible = true) {
@@ -53,6 +63,20 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// The log's app slot is filled once per process: `scenario` runs in a child
+// whose slot is `app`, so its lines reach that app's log file. The child's
+// expectations decide its exit code.
+template <class Scenario>
+void with_app_log(const platform::AppHandle& app, Scenario scenario) {
+  EXPECT_EXIT(
+      {
+        set_app_handle(app);
+        scenario();
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace shell::testing

@@ -92,4 +92,12 @@ std::vector<HostCase> load_host_cases() {
   return cases;
 }
 
+std::vector<platform::Json> load_url_pattern_cases() {
+  std::vector<platform::Json> cases;
+  for (const platform::Json& entry : read_table("urlpatterntestdata.json")) {
+    if (entry.is_object()) cases.push_back(entry);
+  }
+  return cases;
+}
+
 }  // namespace url_test

@@ -26,6 +26,8 @@ struct HostCase {
 
 std::vector<UrlCase> load_url_cases();
 std::vector<HostCase> load_host_cases();
+// The objects of urlpatterntestdata.json, as they are.
+std::vector<platform::Json> load_url_pattern_cases();
 
 // The JSON text with every lone surrogate escape replaced by \uFFFD: the
 // tables hold a few, which a script turns into U+FFFD when it hands the string

@@ -24,14 +24,19 @@ constexpr char dispatch_key[] = "desktop-page-events";
 constexpr char bootstrap_script[] = R"js((function (invokeNative) {
   'use strict';
   const P = Promise;
+  const then = P.prototype.then;
   const listeners = new Map();
   let nextId = 1;
+  // The UI process decides whether this page may hear events at all.
   function listen(event, handler) {
     if (typeof handler !== 'function')
       return P.reject(new TypeError('the listener must be a function'));
-    const id = nextId++;
-    listeners.set(id, { event: String(event), handler });
-    return P.resolve(function unlisten() { listeners.delete(id); });
+    const name = String(event);
+    return then.call(invokeNative('event.listen', { event: name }), () => {
+      const id = nextId++;
+      listeners.set(id, { event: name, handler });
+      return function unlisten() { listeners.delete(id); };
+    });
   }
   function invoke(command, args) {
     return invokeNative(String(command), args === undefined ? {} : args);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/json.hpp"
+#include "platform/result.hpp"
+
+namespace platform::args {
+
+// Reads one argument of a command call by key. A missing key or a value of
+// another kind is the framework's argument error, naming the command and the
+// key.
+Result<std::string> string(const Json& args, std::string_view command, std::string_view key);
+Result<bool> boolean(const Json& args, std::string_view command, std::string_view key);
+// An integer within the signed 64-bit range; null or a missing key is none.
+Result<std::optional<std::int64_t>> optional_integer(const Json& args, std::string_view command,
+                                                     std::string_view key);
+// An array whose every element is an integer from 0 to 255.
+Result<std::vector<std::uint8_t>> bytes(const Json& args, std::string_view command,
+                                        std::string_view key);
+
+}  // namespace platform::args

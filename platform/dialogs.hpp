@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/result.hpp"
+
+namespace platform {
+
+struct FileFilter {
+  std::string name;
+  // Without the dot: "pdf".
+  std::vector<std::string> extensions;
+};
+
+// A file-save dialog of the platform, attached to no window.
+struct SaveDialogOptions {
+  // Proposed in the name field; empty proposes nothing.
+  std::string suggested_name;
+  std::vector<FileFilter> filters;
+};
+
+// The chosen local path, none when the user cancelled.
+using SaveDialogAnswer = Result<std::optional<std::filesystem::path>>;
+
+}  // namespace platform

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "platform/result.hpp"
+
+namespace platform {
+
+// Replaces a small file's whole content atomically: a temporary file beside
+// it, then a rename, with missing folders created first. A crash or a second
+// writer never leaves an empty or mixed file. New files get 0666 less the
+// process's file-creation mask.
+Result<void> replace_file(const std::filesystem::path& path, std::string_view content);
+
+}  // namespace platform

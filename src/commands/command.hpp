@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/app.hpp"
+#include "platform/json.hpp"
+#include "platform/result.hpp"
+
+namespace shell {
+
+// The error of every command: a plain text, passed to the page unchanged.
+// Platform failures arrive with their own display text.
+using CommandError = platform::Error;
+
+// What a command's body gives back: its JSON result, or its error.
+using CommandResult = platform::Result<platform::Json>;
+
+using CommandBody = CommandResult (*)(platform::App& app, const platform::CommandCall& call);
+
+// The window labelled "main", or "main window not available".
+platform::Result<platform::Window> require_main_window(const platform::App& app);
+
+}  // namespace shell

@@ -1,0 +1,72 @@
+#!/usr/bin/python3
+"""Page commands on the real binary: a page of the web application calls the
+shell's commands through the access check; the splash's Retry reloads the
+main page and, when the page never reports, reveals the main window."""
+
+import json
+import urllib.parse
+
+import harness as h
+
+ESCAPE_HATCH = ("[vq-desktop] Retry escape hatch: page-load did not fire within grace; "
+                "revealing main window")
+
+
+class CommandsTest(h.ShellTest):
+    def outcomes(self):
+        """What the sample desktop page reported of the commands it called."""
+        found = []
+        for r in self.server.requests():
+            url = urllib.parse.urlsplit(r["path"])
+            query = urllib.parse.parse_qs(url.query)
+            if url.path == "/__event" and query.get("name") == ["invoke"]:
+                found.append(json.loads(query["outcome"][0]))
+        return found
+
+    def open_desktop_page(self, query):
+        session = self.desktop.data_home / h.IDENTIFIER / "last-session.txt"
+        session.parent.mkdir(parents=True, exist_ok=True)
+        session.write_text(f"{self.base}/en/desktop?{urllib.parse.urlencode(query)}")
+        return self.start_shell()
+
+    def test_a_page_of_the_web_application_zooms_the_main_window(self):
+        shell = self.open_desktop_page({"invoke": "vq_zoom_in"})
+        h.wait_until(lambda: self.outcomes(), 40, "the page's command outcome")
+        self.assertEqual(self.outcomes(), [{"command": "vq_zoom_in", "resolved": 1.1}])
+        zoom = self.desktop.data_home / h.IDENTIFIER / "zoom-level.txt"
+        self.assertEqual(zoom.read_text(), "1.1")
+        shell.wait_for_swap(timeout=40)
+
+        # The next start restores the level before the first page shows.
+        shell.quit()
+        self.server.clear_log()
+        shell = self.open_desktop_page({"invoke": "vq_zoom_out"})
+        h.wait_until(lambda: self.outcomes(), 40, "the page's command outcome")
+        self.assertEqual(self.outcomes(), [{"command": "vq_zoom_out", "resolved": 1.0}])
+        self.assertEqual(zoom.read_text(), "1")
+
+    def test_arguments_are_checked_before_the_command_runs(self):
+        self.open_desktop_page({"invoke": "vq_set_autostart", "args": '{"enabled": "true"}'})
+        h.wait_until(lambda: self.outcomes(), 40, "the page's command outcome")
+        [outcome] = self.outcomes()
+        self.assertIn("enabled", outcome["rejected"])
+        self.assertFalse((self.desktop.config_home / "autostart").exists())
+
+    def test_retry_on_the_splash_reveals_the_main_window_after_its_grace(self):
+        self.server.set_mode("refuse")
+        shell = self.start_shell()
+        splash = self.desktop.wait_for_window(lambda w: True, pid=shell.pid, timeout=30, what="the splash")
+        shell.wait_for_log(pattern=r"OFFLINE$", timeout=30)
+        # Retry is the page's only control: the first Tab reaches it.
+        self.desktop.activate(splash)
+        h.wait_until(lambda: self.desktop.active_window() == splash, 5, "the splash to be active")
+        h.wait_until(lambda: h.retry_pixels(self.desktop, splash) > 1000, 10, "the Retry button")
+        self.desktop.key("Tab", "Return")
+        hatch = shell.wait_for_log(ESCAPE_HATCH, timeout=20)
+        main = shell.wait_for_swap(timeout=10)
+        self.assertEqual(shell.windows(), [main])
+        self.assertNotIn("[vq-desktop] Page load finished, swapping splash", shell.log_lines()[:hatch])
+
+
+if __name__ == "__main__":
+    h.shell_main()

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "context/app_context.hpp"
+#include "context/build_config.hpp"
+#include "context/command_access.hpp"
+#include "context/embedded_assets.hpp"
+#include "platform/acl/check.hpp"
+
+namespace shell {
+namespace {
+
+using platform::acl::CallOrigin;
+
+TEST(ShellManifest, OneAllowAndOneDenyPerCommandByTheNamingRule) {
+  const auto manifest = shell_manifest();
+  EXPECT_FALSE(manifest.default_set);
+  EXPECT_TRUE(manifest.permission_sets.empty());
+  EXPECT_EQ(manifest.permissions.size(), 28u);
+  for (std::string_view command : SHELL_COMMANDS) {
+    std::string id(command);
+    std::replace(id.begin(), id.end(), '_', '-');
+    const auto& allow = manifest.permissions.at("allow-" + id);
+    const auto& deny = manifest.permissions.at("deny-" + id);
+    EXPECT_EQ(allow.commands_allowed, std::vector<std::string>{std::string(command)});
+    EXPECT_TRUE(allow.commands_denied.empty());
+    EXPECT_EQ(deny.commands_denied, std::vector<std::string>{std::string(command)});
+    EXPECT_TRUE(deny.commands_allowed.empty());
+    for (const auto* p : {&allow, &deny})
+      EXPECT_TRUE(!p->description && !p->scope && !p->platforms && !p->version) << p->identifier;
+  }
+  EXPECT_TRUE(manifest.permissions.contains("allow-vq-take-pending-deep-link"));
+}
+
+class CommandAccessTable : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    context = new platform::AppContext(build_app_context(EMBEDDED_ASSETS));
+  }
+  static void TearDownTestSuite() { delete context; }
+  static platform::AppContext* context;
+
+  static std::size_t entries(std::string_view command) {
+    auto it = context->access.allowed.find(command);
+    return it == context->access.allowed.end() ? 0 : it->second.size();
+  }
+};
+platform::AppContext* CommandAccessTable::context = nullptr;
+
+TEST_F(CommandAccessTable, GrantsWhatTheCapabilitiesName) {
+  const auto& table = context->access;
+  std::size_t total = 0;
+  for (const auto& [command, list] : table.allowed) {
+    total += list.size();
+    for (const auto& entry : list) EXPECT_FALSE(entry.scope) << command;
+  }
+  EXPECT_EQ(table.allowed.size(), 147u);
+  EXPECT_EQ(total, 555u);
+  EXPECT_TRUE(table.denied.empty());
+  EXPECT_TRUE(table.command_scopes.empty());
+  ASSERT_EQ(table.global_scopes.size(), 1u);
+  const auto& fs = table.global_scopes.at("fs");
+  EXPECT_TRUE(fs.allowed.empty() && fs.denied.empty());
+  EXPECT_TRUE(table.app_commands);
+
+  // Main's three contexts per grant, the splash's one.
+  const std::pair<const char*, std::size_t> counts[] = {
+      {"vq_print", 3},
+      {"vq_reload_main", 4},
+      {"vq_take_pending_deep_link", 3},
+      {"event.listen", 4},
+      {"webview.toggle_devtools", 7},
+      {"dialog.message", 12},
+      {"dialog.open", 6},
+      {"dialog.save", 6},
+      {"deep-link.get_current", 6},
+      {"opener.open_url", 3},
+      {"opener.open_path", 0},
+      {"window.show", 3},
+      {"fs.scope_app_recursive", 3},
+      {"global-shortcut.register", 0},
+  };
+  for (const auto& [command, n] : counts) EXPECT_EQ(entries(command), n) << command;
+
+  // Local first, then the remote patterns in order; the main window before the splash.
+  const auto& reload = table.allowed.at("vq_reload_main");
+  EXPECT_TRUE(reload[0].local());
+  EXPECT_EQ(reload[1].remote->source, "https://*." + std::string(build_config::MAKER_DOMAIN));
+  EXPECT_EQ(reload[2].remote->source, build_config::DEV_ORIGIN);
+  EXPECT_TRUE(reload[3].local());
+}
+
+struct AccessCase {
+  const char* window;
+  const char* page;  // "local" for an embedded page
+  const char* command;
+  bool allowed;
+};
+
+void PrintTo(const AccessCase& c, std::ostream* os) {
+  *os << c.command << " from " << c.page << " in " << c.window;
+}
+
+TEST_F(CommandAccessTable, ChecksWindowOriginAndCommand) {
+  const std::string app =
+      "https://app." + std::string(build_config::MAKER_DOMAIN) + "/en/invoices?tab=lines#top";
+  const std::string http = "http://app." + std::string(build_config::MAKER_DOMAIN) + "/";
+  const std::string apex = "https://" + std::string(build_config::MAKER_DOMAIN) + "/";
+  const std::string dev = std::string(build_config::DEV_ORIGIN) + "/en/sign-in";
+  const AccessCase cases[] = {
+      {"main", app.c_str(), "vq_zoom_in", true},
+      {"main", dev.c_str(), "vq_zoom_in", true},
+      {"main", "local", "vq_zoom_in", true},
+      {"main", app.c_str(), "dialog.message", true},
+      {"main", app.c_str(), "opener.open_url", true},
+      {"main", app.c_str(), "opener.open_path", false},
+      {"main", app.c_str(), "notification.notify", true},
+      {"main", http.c_str(), "vq_zoom_in", false},
+      {"main", apex.c_str(), "vq_zoom_in", false},
+      {"main", http.c_str(), "event.listen", false},
+      {"main", "https://evil.test/", "event.listen", false},
+      {"main", "http://localhost:5174/", "vq_print", false},
+      {"main", app.c_str(), "VQ_ZOOM_IN", false},
+      {"main", app.c_str(), " vq_zoom_in", false},
+      {"main", app.c_str(), "vq_zoom_in ", false},
+      {"main", app.c_str(), "vq_unknown", false},
+      {"mainx", app.c_str(), "vq_zoom_in", false},
+      {"main2", app.c_str(), "vq_zoom_in", false},
+      {"Main", app.c_str(), "vq_zoom_in", false},
+      {"splash", "local", "vq_reload_main", true},
+      {"splash", "local", "event.listen", true},
+      {"splash", "local", "webview.toggle_devtools", true},
+      {"splash", "local", "vq_print", false},
+      {"splash", "local", "window.show", false},
+      {"splash", app.c_str(), "event.listen", false},
+      {"splash", app.c_str(), "vq_reload_main", false},
+      {"shortcuts", "local", "event.listen", false},
+      {"shortcuts", "local", "vq_reload_main", false},
+  };
+  for (const auto& c : cases) {
+    const bool local = std::string_view(c.page) == "local";
+    const CallOrigin origin{local, local ? "app://localhost/index.html" : c.page};
+    auto result = platform::acl::check(context->access, c.command, c.window, c.window, origin);
+    EXPECT_EQ(result.ok(), c.allowed) << ::testing::PrintToString(c);
+    if (!result) {
+      EXPECT_EQ(result.error().message, "command " + std::string(c.command) + " not allowed");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace shell
