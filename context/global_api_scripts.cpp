@@ -1,8 +1,10 @@
 #include "context/global_api_scripts.hpp"
 
+#include "platform/page_api_scripts.hpp"
+
 namespace shell {
 
-// None yet: the page API scripts arrive with the command-access work.
-constinit const std::span<const std::string_view> GLOBAL_API_SCRIPTS{};
+// The texts are the platform's; the context carries them to every page.
+const std::span<const std::string_view> GLOBAL_API_SCRIPTS = platform::page_api_scripts();
 
 }  // namespace shell

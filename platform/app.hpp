@@ -183,8 +183,14 @@ class Backend {
   virtual std::optional<std::filesystem::path> user_data_root() const = 0;
   // The per-user configuration root ($XDG_CONFIG_HOME or its default).
   virtual std::optional<std::filesystem::path> user_config_root() const = 0;
+  // The arguments this process was started with, the program first.
+  virtual std::vector<std::string> launch_arguments() const { return {}; }
   // Shows the dialog and blocks the calling worker until it closes.
   virtual SaveDialogAnswer save_file_dialog(const SaveDialogOptions& options) = 0;
+  // Shows the message over the window with that label (or over none) and
+  // returns at once; `done` runs when it closes.
+  virtual void show_message_dialog(const std::string& window_label, MessageDialog dialog,
+                                   MessageDialogDone done) = 0;
   virtual int run(App& app) = 0;
   virtual void exit(int code) = 0;
 };

@@ -22,6 +22,14 @@ Result<std::string> string(const Json& args, std::string_view command, std::stri
   return value->get<std::string>();
 }
 
+Result<std::optional<std::string>> optional_string(const Json& args, std::string_view command,
+                                                   std::string_view key) {
+  const Json* value = find(args, key);
+  if (!value || value->is_null()) return std::optional<std::string>();
+  if (!value->is_string()) return argument_error(command, key, "a string or null");
+  return std::optional<std::string>(value->get<std::string>());
+}
+
 Result<bool> boolean(const Json& args, std::string_view command, std::string_view key) {
   const Json* value = find(args, key);
   if (!value || !value->is_boolean()) return argument_error(command, key, "a boolean");

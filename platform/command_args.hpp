@@ -15,6 +15,9 @@ namespace platform::args {
 // another kind is the framework's argument error, naming the command and the
 // key.
 Result<std::string> string(const Json& args, std::string_view command, std::string_view key);
+// A string, or none for null or a missing key.
+Result<std::optional<std::string>> optional_string(const Json& args, std::string_view command,
+                                                   std::string_view key);
 Result<bool> boolean(const Json& args, std::string_view command, std::string_view key);
 // An integer within the signed 64-bit range; null or a missing key is none.
 Result<std::optional<std::int64_t>> optional_integer(const Json& args, std::string_view command,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,5 +25,18 @@ struct SaveDialogOptions {
 
 // The chosen local path, none when the user cancelled.
 using SaveDialogAnswer = Result<std::optional<std::filesystem::path>>;
+
+// A message box over the calling window.
+struct MessageDialog {
+  enum class Kind { info, warning, error };
+  std::string message;
+  std::string title;
+  Kind kind = Kind::info;
+  // OK alone, or OK and Cancel.
+  bool with_cancel = false;
+};
+
+// Called once the dialog has closed: true when OK was chosen.
+using MessageDialogDone = std::function<void(bool ok)>;
 
 }  // namespace platform

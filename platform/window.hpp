@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "platform/result.hpp"
@@ -42,6 +44,36 @@ enum class Theme { light, dark };
 enum class PageLoadEvent { started, finished };
 
 enum class NewWindowResponse { allow, deny };
+
+// A drag of files over the window's web view, phase by phase. The paths are
+// the dragged files in the order the platform gives them, as the file system
+// names them: on Linux their bytes, which need not be UTF-8. A drag that
+// carries no files is not reported.
+struct FileDrag {
+  enum class Phase { enter, over, drop, leave };
+  Phase phase = Phase::drop;
+  std::vector<std::filesystem::path> paths;
+};
+
+// The appearance that the window follows turned light or dark.
+struct ThemeChanged {
+  Theme theme = Theme::light;
+};
+
+// The close button, the window manager or Window::close() asks the window to
+// close. It is destroyed unless a handler prevents that.
+class CloseRequested {
+ public:
+  void prevent_close() const { prevented_ = true; }
+  bool close_prevented() const { return prevented_; }
+
+ private:
+  mutable bool prevented_ = false;
+};
+
+using WindowEvent = std::variant<CloseRequested, ThemeChanged, FileDrag>;
+// Sees every event of its window, on the main thread, one event at a time.
+using WindowEventHandler = std::function<void(const WindowEvent&)>;
 
 // What a window's web view shows: a file of the embedded-asset table, by its
 // path without the leading "/", or an external URL.
@@ -106,6 +138,12 @@ class WindowImpl {
   virtual Result<void> clear_browsing_data() = 0;
   // The count on the application's launcher icon; none removes it.
   virtual Result<void> set_badge_count(std::optional<std::int64_t> count) = 0;
+  // Adds a handler of the window's events, run after those added before.
+  virtual void on_window_event(WindowEventHandler handler) = 0;
+  // Hands `uri` to the desktop's default handler for its scheme, launched
+  // from this window's screen; does not wait for the handler to start. It
+  // checks nothing: platform::open_url is the way in.
+  virtual Result<void> open_uri(const std::string& uri) = 0;
 };
 
 // A cheap, copyable handle to a window that the application owns.
@@ -135,6 +173,9 @@ class Window {
   Result<void> clear_browsing_data() const { return impl_->clear_browsing_data(); }
   Result<void> set_badge_count(std::optional<std::int64_t> count) const {
     return impl_->set_badge_count(count);
+  }
+  void on_window_event(WindowEventHandler handler) const {
+    impl_->on_window_event(std::move(handler));
   }
 
   WindowImpl& impl() const { return *impl_; }

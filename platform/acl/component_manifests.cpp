@@ -120,7 +120,7 @@ Manifest fs_manifest() {
   add_permission(manifest, std::move(read));
   // Command-less and value-less: granting them only opens the component's
   // global scope.
-  for (std::string_view id : {"deny-webview-data-linux", "deny-webview-data-windows"}) {
+  for (std::string_view id : {"deny-web-view-data", "deny-web-view-cache"}) {
     Permission nothing;
     nothing.identifier = id;
     add_permission(manifest, std::move(nothing));
@@ -128,7 +128,7 @@ Manifest fs_manifest() {
 
   add_set(manifest, "create-app-specific-dirs", {"app-specific-dirs-create"});
   add_set(manifest, "read-app-specific-dirs-recursive", {"app-specific-dirs-read-recursive"});
-  add_set(manifest, "deny-default", {"deny-webview-data-linux", "deny-webview-data-windows"});
+  add_set(manifest, "deny-default", {"deny-web-view-data", "deny-web-view-cache"});
   manifest.default_set =
       default_set(words("create-app-specific-dirs read-app-specific-dirs-recursive deny-default"));
   return manifest;

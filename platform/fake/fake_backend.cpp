@@ -21,13 +21,20 @@ bool FakeWindow::failing(const std::string& call) const {
 
 Result<void> FakeWindow::close() {
   if (auto r = record("close"); !r) return r;
-  // With no close handler of its own, a closed window is gone.
+  close_unless_prevented();
+  return ok();
+}
+
+bool FakeWindow::close_unless_prevented() {
+  // Outside the lock: the handlers act on this window.
+  if (!events_.close_allowed()) return false;
   {
     std::lock_guard lock(mutex_);
     destroyed_ = true;
   }
+  events_.clear();
   app_.forget_window(options_.label);
-  return ok();
+  return true;
 }
 
 Result<void> FakeWindow::destroy() {
@@ -36,6 +43,7 @@ Result<void> FakeWindow::destroy() {
     std::lock_guard lock(mutex_);
     destroyed_ = true;
   }
+  events_.clear();
   app_.forget_window(options_.label);
   return ok();
 }
@@ -116,6 +124,26 @@ void FakeWindow::set_url(std::string url) {
   url_ = std::move(url);
 }
 
+bool FakeWindow::request_close() {
+  {
+    std::lock_guard lock(mutex_);
+    if (destroyed_) return false;
+  }
+  return close_unless_prevented();
+}
+
+void FakeWindow::change_theme(Theme theme) {
+  {
+    std::lock_guard lock(mutex_);
+    theme_ = theme;
+  }
+  events_.dispatch(ThemeChanged{theme});
+}
+
+void FakeWindow::drag_files(FileDrag::Phase phase, std::vector<std::filesystem::path> paths) {
+  events_.dispatch(FileDrag{phase, std::move(paths)});
+}
+
 bool FakeWindow::visible() const {
   std::lock_guard lock(mutex_);
   return visible_;
@@ -186,6 +214,20 @@ SaveDialogAnswer FakeBackend::save_file_dialog(const SaveDialogOptions& options)
   SaveDialogAnswer answer = std::move(save_answers_.front());
   save_answers_.pop_front();
   return answer;
+}
+
+void FakeBackend::show_message_dialog(const std::string& window_label, MessageDialog dialog,
+                                      MessageDialogDone done) {
+  {
+    std::lock_guard lock(mutex_);
+    message_dialogs_.emplace_back(window_label, std::move(dialog));
+  }
+  done(message_answer_.load());
+}
+
+std::vector<std::pair<std::string, MessageDialog>> FakeBackend::message_dialogs() const {
+  std::lock_guard lock(mutex_);
+  return message_dialogs_;
 }
 
 void FakeBackend::answer_save_dialog(SaveDialogAnswer answer) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "platform/app.hpp"
 #include "platform/fake/fake_runtime.hpp"
+#include "platform/window_events.hpp"
 
 namespace platform::fake {
 
@@ -45,6 +47,8 @@ class FakeWindow : public WindowImpl {
   Result<void> set_badge_count(std::optional<std::int64_t> count) override {
     return record("set_badge_count:" + (count ? std::to_string(*count) : std::string("none")));
   }
+  void on_window_event(WindowEventHandler handler) override { events_.add(std::move(handler)); }
+  Result<void> open_uri(const std::string& uri) override { return record("open_uri:" + uri); }
 
   // Test side.
   const WindowOptions& options() const { return options_; }
@@ -57,10 +61,16 @@ class FakeWindow : public WindowImpl {
   void set_url(std::string url);
   bool visible() const;
   bool destroyed() const;
+  // What the platform reports, to the window's event handlers. A close
+  // request from the user (the close button) answers whether it closed.
+  bool request_close();
+  void change_theme(Theme theme);
+  void drag_files(FileDrag::Phase phase, std::vector<std::filesystem::path> paths);
 
  private:
   Result<void> record(const std::string& call, const std::function<void()>& effect = {});
   bool failing(const std::string& call) const;
+  bool close_unless_prevented();
 
   App& app_;
   WindowOptions options_;
@@ -74,6 +84,7 @@ class FakeWindow : public WindowImpl {
   std::optional<std::string> url_;
   bool visible_ = false;
   bool destroyed_ = false;
+  WindowEventHandlers events_;
 };
 
 class FakeBackend : public Backend {
@@ -91,12 +102,23 @@ class FakeBackend : public Backend {
   std::optional<std::filesystem::path> user_config_root() const override {
     return data_root_ ? std::optional(*data_root_ / ".config") : std::nullopt;
   }
+  std::vector<std::string> launch_arguments() const override {
+    std::lock_guard lock(mutex_);
+    return launch_arguments_;
+  }
   SaveDialogAnswer save_file_dialog(const SaveDialogOptions& options) override;
+  // Answered at once: OK unless the test said otherwise.
+  void show_message_dialog(const std::string& window_label, MessageDialog dialog,
+                           MessageDialogDone done) override;
   int run(App& app) override;
   void exit(int code) override;
 
   // Test side.
   void fail_window(const std::string& label) { failing_windows_.push_back(label); }
+  void set_launch_arguments(std::vector<std::string> args) {
+    std::lock_guard lock(mutex_);
+    launch_arguments_ = std::move(args);
+  }
   void set_data_root(std::optional<std::filesystem::path> root) { data_root_ = std::move(root); }
   std::shared_ptr<FakeWindow> window(const std::string& label) const;
   // Every window ever built, in build order.
@@ -107,6 +129,8 @@ class FakeBackend : public Backend {
   // What the next save dialogs answer, in turn; cancelled once none is left.
   void answer_save_dialog(SaveDialogAnswer answer);
   std::vector<SaveDialogOptions> save_dialogs() const;
+  void answer_message_dialogs(bool ok) { message_answer_ = ok; }
+  std::vector<std::pair<std::string, MessageDialog>> message_dialogs() const;
 
  private:
   FakeRuntime runtime_;
@@ -118,6 +142,9 @@ class FakeBackend : public Backend {
   std::optional<int> exit_code_;
   std::deque<SaveDialogAnswer> save_answers_;
   std::vector<SaveDialogOptions> save_dialogs_;
+  std::atomic<bool> message_answer_{true};
+  std::vector<std::pair<std::string, MessageDialog>> message_dialogs_;
+  std::vector<std::string> launch_arguments_;
 };
 
 // An App on a FakeBackend, with the given context and state.

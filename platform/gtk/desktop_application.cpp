@@ -48,8 +48,15 @@ DesktopApplication::DesktopApplication(const std::string& id, bool unique, Hooks
   auto flags = G_APPLICATION_HANDLES_COMMAND_LINE;
   if (!unique) flags = static_cast<GApplicationFlags>(flags | G_APPLICATION_NON_UNIQUE);
   application_.reset(gtk_application_new(id.empty() ? nullptr : id.c_str(), flags));
-  g_signal_connect(application_.get(), "startup", G_CALLBACK(+[](GApplication*, gpointer data) {
-                     guarded([&] { static_cast<Hooks*>(data)->startup(); });
+  g_signal_connect(application_.get(), "startup",
+                   G_CALLBACK(+[](GApplication* application, gpointer data) {
+                     guarded([&] {
+                       // gtk_init has just named the window class after the program; docks
+                       // match windows to the desktop entry, which is named after the id.
+                       if (const gchar* app_id = g_application_get_application_id(application))
+                         gdk_set_program_class(app_id);
+                       static_cast<Hooks*>(data)->startup();
+                     });
                    }),
                    &hooks_);
   g_signal_connect(application_.get(), "command-line", G_CALLBACK(on_command_line), &hooks_);

@@ -6,6 +6,7 @@
 #include "platform/gtk/data_dir.hpp"
 #include "platform/gtk/desktop_window.hpp"
 #include "platform/gtk/main_thread.hpp"
+#include "platform/gtk/message_dialog.hpp"
 #include "platform/gtk/web_extension_dir.hpp"
 #include "platform/panic.hpp"
 
@@ -112,6 +113,21 @@ Result<std::shared_ptr<WindowImpl>> DesktopBackend::create_window(App& app,
     auto window = DesktopWindow::create(*this, app, options);
     windows_.push_back(window);
     return std::shared_ptr<WindowImpl>(window);
+  });
+}
+
+void DesktopBackend::show_message_dialog(const std::string& window_label, MessageDialog dialog,
+                                         MessageDialogDone done) {
+  run_on_main([this, window_label, dialog = std::move(dialog), done = std::move(done)]() mutable {
+    // Over the calling window while it shows; a hidden one would hide the
+    // dialog, and another window may go away with the dialog still open.
+    GtkWindow* parent = nullptr;
+    for (const auto& entry : windows_)
+      if (auto window = entry.lock(); window && window->label() == window_label) {
+        GtkWindow* own = window->gtk_window();
+        if (own && gtk_widget_get_visible(GTK_WIDGET(own))) parent = own;
+      }
+    gtk::show_message_dialog(parent, dialog, std::move(done));
   });
 }
 

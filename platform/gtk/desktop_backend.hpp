@@ -35,9 +35,12 @@ class DesktopBackend : public Backend {
   void emit_to_pages(const Event& event) override;
   std::optional<std::filesystem::path> user_data_root() const override { return data_root_; }
   std::optional<std::filesystem::path> user_config_root() const override { return config_root_; }
+  std::vector<std::string> launch_arguments() const override { return process_arguments(); }
   SaveDialogAnswer save_file_dialog(const SaveDialogOptions& options) override {
     return run_save_dialog(options);
   }
+  void show_message_dialog(const std::string& window_label, MessageDialog dialog,
+                           MessageDialogDone done) override;
   int run(App& app) override;
   void exit(int code) override;
 

@@ -11,10 +11,12 @@
 #include "platform/gtk/desktop_backend.hpp"
 #include "platform/gtk/display.hpp"
 #include "platform/gtk/error_page.hpp"
+#include "platform/gtk/file_drop.hpp"
 #include "platform/gtk/launcher_entry.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/page_channel.hpp"
 #include "platform/gtk/theme.hpp"
+#include "platform/gtk/uri_launcher.hpp"
 #include "platform/gtk/web_view.hpp"
 
 namespace platform::gtk {
@@ -104,7 +106,9 @@ DesktopWindow::~DesktopWindow() {
   if (!window_) return;
   // The app went away with the window still up.
   std::shared_ptr<GtkWindow> window(window_.release(), GObjectUnref{});
-  run_on_main([window] { gtk_widget_destroy(GTK_WIDGET(window.get())); });
+  // The theme watch goes there too: GtkSettings belongs to the main thread.
+  std::shared_ptr<ThemeWatch> watch(std::move(theme_watch_));
+  run_on_main([window, watch] { gtk_widget_destroy(GTK_WIDGET(window.get())); });
 }
 
 void DesktopWindow::build(const WindowOptions& options) {
@@ -128,6 +132,7 @@ void DesktopWindow::build(const WindowOptions& options) {
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_widget_show(view);
   connect_signals();
+  watch_events();
 
   bool placed = false;
   if (auto* keeper = backend_.window_state()) {
@@ -251,13 +256,26 @@ void DesktopWindow::page_load_changed(WebKitWebView* view, WebKitLoadEvent load)
   }
 }
 
-bool DesktopWindow::close_requested() {
-  // Window-event handlers that may keep the window open go here.
-  return true;
+void DesktopWindow::watch_events() {
+  std::weak_ptr<DesktopWindow> weak = shared_from_this();
+  theme_watch_ = std::make_unique<ThemeWatch>([weak](Theme theme) {
+    if (auto self = weak.lock()) self->events_.dispatch(ThemeChanged{theme});
+  });
+  // The web view keeps its own drag-and-drop: pages see the drop as well.
+  watch_file_drags(GTK_WIDGET(web_view_), [weak](const FileDrag& drag) {
+    if (auto self = weak.lock()) self->events_.dispatch(drag);
+  });
 }
+
+bool DesktopWindow::close_requested() { return events_.close_allowed(); }
+
+void DesktopWindow::on_window_event(WindowEventHandler handler) { events_.add(std::move(handler)); }
 
 void DesktopWindow::destroyed() {
   assert_main_thread();
+  theme_watch_.reset();
+  // No event comes after this one; what the handlers hold goes with them.
+  events_.clear();
   window_.reset();
   web_view_ = nullptr;
   backend_.window_destroyed(*this);
@@ -406,6 +424,10 @@ Result<void> DesktopWindow::clear_browsing_data() {
 Result<void> DesktopWindow::set_badge_count(std::optional<std::int64_t> count) {
   // The count belongs to the application's launcher icon, not to a window.
   return set_launcher_count(app_.context().config.identifier + ".desktop", count);
+}
+
+Result<void> DesktopWindow::open_uri(const std::string& uri) {
+  return act([&](GtkWindow* window) { launch_default_handler(window, uri, user_time(window)); });
 }
 
 void DesktopWindow::deliver(const Event& event) {

@@ -10,10 +10,12 @@
 
 #include "platform/app.hpp"
 #include "platform/gtk/glib_ptr.hpp"
+#include "platform/window_events.hpp"
 
 namespace platform::gtk {
 
 class DesktopBackend;
+class ThemeWatch;
 
 // A GTK window holding one web view. Its methods may be called from any
 // thread and do their work on the main thread; the GTK objects are touched
@@ -44,8 +46,12 @@ class DesktopWindow : public WindowImpl, public std::enable_shared_from_this<Des
   Result<void> print() override;
   Result<void> clear_browsing_data() override;
   Result<void> set_badge_count(std::optional<std::int64_t> count) override;
+  void on_window_event(WindowEventHandler handler) override;
+  Result<void> open_uri(const std::string& uri) override;
 
   const std::string& label() const { return label_; }
+  // Main thread: the GTK window, null once destroyed.
+  GtkWindow* gtk_window() const { return window_.get(); }
   // Main thread: hands `event` to the page's listeners.
   void deliver(const Event& event);
 
@@ -60,6 +66,7 @@ class DesktopWindow : public WindowImpl, public std::enable_shared_from_this<Des
   // A close request, from the close button or close(): true lets the
   // window be destroyed.
   bool close_requested();
+  void watch_events();
   void destroyed();
 
   DesktopBackend& backend_;
@@ -75,9 +82,11 @@ class DesktopWindow : public WindowImpl, public std::enable_shared_from_this<Des
   std::string navigation_url_;
   // The load in progress failed only because another one replaced it.
   bool load_gave_way_ = false;
+  WindowEventHandlers events_;
   // Main thread; empty once the window is destroyed.
   GObjectPtr<GtkWindow> window_;
   WebKitWebView* web_view_ = nullptr;
+  std::unique_ptr<ThemeWatch> theme_watch_;
 };
 
 }  // namespace platform::gtk

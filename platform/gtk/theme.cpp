@@ -35,4 +35,29 @@ Theme desktop_theme() {
   return name && names_dark_variant(name.get()) ? Theme::dark : Theme::light;
 }
 
+ThemeWatch::ThemeWatch(std::function<void(Theme)> changed)
+    : changed_(std::move(changed)), last_(desktop_theme()) {
+  assert_main_thread();
+  GtkSettings* settings = gtk_settings_get_default();
+  if (!settings) return;
+  settings_ = retain(settings);
+  const char* signals[] = {"notify::gtk-application-prefer-dark-theme", "notify::gtk-theme-name"};
+  for (int i = 0; i < 2; ++i)
+    handlers_[i] = g_signal_connect_swapped(
+        settings, signals[i],
+        G_CALLBACK(+[](ThemeWatch* watch) { guarded([&] { watch->settings_changed(); }); }), this);
+}
+
+ThemeWatch::~ThemeWatch() {
+  for (gulong id : handlers_)
+    if (id && settings_) g_signal_handler_disconnect(settings_.get(), id);
+}
+
+void ThemeWatch::settings_changed() {
+  const Theme now = desktop_theme();
+  if (now == last_) return;
+  last_ = now;
+  changed_(now);
+}
+
 }  // namespace platform::gtk

@@ -35,6 +35,11 @@ constexpr const char* kNotLineTerminator = "[^\\n\\r\\x{2028}\\x{2029}]";
 // \w of ECMAScript is ASCII even with the "u" and "v" flags, where PCRE2's
 // \w under UCP is not; the same goes for \d and \b.
 constexpr const char* kWordCharacter = "[A-Za-z0-9_]";
+// Bounds on one match, a tenth of PCRE2's default steps and far less than
+// its default heap: enough for any sane pattern on a URL component, and
+// what a hostile one can cost, some tens of milliseconds.
+constexpr std::uint32_t kMatchLimit = 1000000;
+constexpr std::uint32_t kHeapLimitKib = 64 * 1024;
 // The callout, with the group number and "}" after it, that fails an
 // iteration of an optional group that matched nothing.
 constexpr const char* kEmptyIterationCallout = "(?C{";
@@ -804,15 +809,16 @@ bool Regexp::exec(std::string_view subject, std::size_t group_count,
   std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(
       pcre2_match_data_create_from_pattern(code_.get(), nullptr));
   if (!data) return false;
-  std::unique_ptr<pcre2_match_context, MatchContextDeleter> context;
-  if (callouts_) {
-    context.reset(pcre2_match_context_create(nullptr));
-    if (!context) return false;
-    pcre2_set_callout(context.get(), reject_empty_iteration, nullptr);
-  }
+  std::unique_ptr<pcre2_match_context, MatchContextDeleter> context(
+      pcre2_match_context_create(nullptr));
+  if (!context) return false;
+  pcre2_set_match_limit(context.get(), kMatchLimit);
+  pcre2_set_heap_limit(context.get(), kHeapLimitKib);
+  if (callouts_) pcre2_set_callout(context.get(), reject_empty_iteration, nullptr);
   const int result = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()),
                                  subject.size(), 0, 0, data.get(), context.get());
-  // No match, and also a match that ran out of its limits.
+  // No match, and also a match that ran out of its limits: a pattern that
+  // backtracks without end matches nothing rather than stalling its caller.
   if (result < 0) return false;
   if (groups) {
     groups->clear();

@@ -1,10 +1,11 @@
 #include "deep_link/current_deep_links.hpp"
 
+#include "platform/deep_links.hpp"
+
 namespace shell {
 
-platform::Result<std::vector<std::string>> current_deep_links(const platform::App&) {
-  // The deep-link component does not hand over start-up links yet.
-  return std::vector<std::string>{};
+platform::Result<std::vector<std::string>> current_deep_links(const platform::App& app) {
+  return platform::current_deep_link_urls(app);
 }
 
 }  // namespace shell

@@ -1,10 +1,31 @@
 #include "deep_link/deep_link.hpp"
 
+#include <vector>
+
 #include "lib/managed_state.hpp"
+#include "platform/deep_links.hpp"
 
 namespace shell {
+namespace {
 
-std::optional<std::string> deep_link_to_path(const platform::url::Url& url) {
+using platform::url::Url;
+
+// All of the payload's URLs, or none when any part of it is not one.
+std::optional<std::vector<Url>> opened_urls(const platform::Json& payload) {
+  if (!payload.is_array()) return std::nullopt;
+  std::vector<Url> urls;
+  for (const auto& element : payload) {
+    if (!element.is_string()) return std::nullopt;
+    auto url = Url::parse(element.get_ref<const std::string&>());
+    if (!url) return std::nullopt;
+    urls.push_back(std::move(url).value());
+  }
+  return urls;
+}
+
+}  // namespace
+
+std::optional<std::string> deep_link_to_path(const Url& url) {
   if (url.scheme() != DEEP_LINK_SCHEME) return std::nullopt;
   const std::string host = url.hostname();
   const std::string path = url.pathname();
@@ -41,6 +62,34 @@ std::optional<std::string> take_pending_deep_link(const platform::App& app) {
   if (!pending) return std::nullopt;
   std::lock_guard lock(pending->mutex);
   return std::exchange(pending->path, std::nullopt);
+}
+
+platform::Result<void> emit_deep_link(platform::App& app, const std::string& path) {
+  return app.emit(DEEP_LINK_EVENT, platform::Json(path));
+}
+
+void handle_deep_link_event(platform::App& app, const platform::Event& event) {
+  auto urls = opened_urls(event.payload);
+  if (!urls) return;
+  std::optional<std::string> path;
+  for (const auto& url : *urls)
+    if ((path = deep_link_to_path(url))) break;
+  if (!path) return;
+
+  if (auto* pending = app.try_state<PendingDeepLink>()) {
+    std::lock_guard lock(pending->mutex);
+    pending->path = *path;
+  }
+  (void)emit_deep_link(app, *path);
+}
+
+platform::Result<platform::ListenerId> listen_deep_links(platform::App& app) {
+  // The listener lives inside the application: a weak handle keeps the two
+  // from owning each other.
+  return app.listen(platform::DEEP_LINK_OPEN_URL_EVENT,
+                    [weak = std::weak_ptr<platform::App>(app.handle())](const platform::Event& e) {
+                      if (auto app = weak.lock()) handle_deep_link_event(*app, e);
+                    });
 }
 
 }  // namespace shell

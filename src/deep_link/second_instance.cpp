@@ -1,11 +1,23 @@
 #include "deep_link/second_instance.hpp"
 
+#include "deep_link/deep_link.hpp"
+#include "windows/main_window.hpp"
+
 namespace shell {
 
-// Deep links and second launches reach the page with their own module; until
-// then a second launch only ends itself.
-void handle_second_instance(platform::AppHandle, std::vector<std::string>, std::string) {}
-
-void listen_deep_links(const platform::AppHandle&) {}
+void handle_second_instance(platform::AppHandle app, std::vector<std::string> args, std::string) {
+  if (auto main = main_window(*app)) {
+    (void)main->show();
+    (void)main->unminimize();
+    (void)main->set_focus();
+  }
+  // The first argument is the program itself. These links are announced,
+  // never kept: the page that is open follows them.
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    auto url = platform::url::Url::parse(args[i]);
+    if (!url) continue;
+    if (auto path = deep_link_to_path(*url)) (void)emit_deep_link(*app, *path);
+  }
+}
 
 }  // namespace shell

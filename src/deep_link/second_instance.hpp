@@ -7,11 +7,10 @@
 
 namespace shell {
 
-// A second launch handed its arguments to this instance.
+// A second launch handed its arguments to this instance: the main window
+// comes forward and every link of the application's scheme among the
+// arguments goes to the page, in order. The working directory plays no part.
 void handle_second_instance(platform::AppHandle app, std::vector<std::string> args,
                             std::string cwd);
-
-// Registers the listener of links opened while the shell runs.
-void listen_deep_links(const platform::AppHandle& app);
 
 }  // namespace shell

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "commands/desktop_integration.hpp"
-#include "deep_link/second_instance.hpp"
+#include "deep_link/deep_link.hpp"
 #include "lib/log.hpp"
 #include "network/connectivity_monitor.hpp"
 #include "splash_progress/splash_progress.hpp"
@@ -23,7 +23,8 @@ platform::Result<void> setup_app(platform::App& app) {
   if (auto r = register_global_shortcut(app); !r)
     std::cerr << "[quorvanta-einvoice] global shortcut register failed: " << r.error().message
               << "\n";
-  listen_deep_links(handle);
+  // The event name is a constant: registering it cannot fail.
+  (void)listen_deep_links(app);
 
   set_app_handle(handle);
   const auto first_url = resolve_initial_url(app);

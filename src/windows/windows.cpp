@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "context/build_config.hpp"
 #include "lib/log.hpp"
+#include "platform/ascii.hpp"
+#include "platform/url_opener.hpp"
 #include "windows/main_window.hpp"
 #include "windows/page_load.hpp"
+#include "windows/page_script.hpp"
 
 namespace shell {
-
 platform::WindowOptions splash_window_options() {
   platform::WindowOptions options;
   options.label = SPLASH_LABEL;
@@ -44,7 +47,30 @@ platform::WindowOptions main_window_options(const platform::url::Url& first_url,
   options.on_page_load = [weak, page_loaded](platform::PageLoadEvent kind, const std::string& url) {
     if (auto app = weak.lock()) handle_main_page_load(app, page_loaded, kind, url);
   };
+  options = register_page_script(std::move(options));
+  options.on_new_window = [weak](const std::string& url) {
+    auto app = weak.lock();
+    return app ? handle_new_window(*app, url) : platform::NewWindowResponse::deny;
+  };
   return options;
+}
+
+bool is_own_new_window_host(std::string_view host, std::string_view maker_domain) {
+  const std::string lower = platform::ascii_lower(host);
+  const std::string suffix = "." + platform::ascii_lower(maker_domain);
+  if (lower.size() >= suffix.size() && lower.ends_with(suffix)) return true;
+  return lower == "localhost" || lower == "127.0.0.1";
+}
+
+platform::NewWindowResponse handle_new_window(platform::App& app, const std::string& url) {
+  auto parsed = platform::url::Url::parse(url);
+  const std::string host = parsed ? parsed->hostname() : std::string();
+  if (is_own_new_window_host(host, build_config::MAKER_DOMAIN))
+    return platform::NewWindowResponse::allow;
+  // Refused (a scheme that may not leave, no main window) or failed: the
+  // request is denied all the same, and nothing is logged.
+  if (auto main = main_window(app)) (void)platform::open_url(app, *main, url);
+  return platform::NewWindowResponse::deny;
 }
 
 platform::Result<platform::Window> build_splash_window(platform::App& app) {

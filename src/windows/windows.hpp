@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib/managed_state.hpp"
@@ -17,6 +19,16 @@ platform::WindowOptions splash_window_options();
 platform::WindowOptions main_window_options(const platform::url::Url& first_url,
                                             const platform::AppHandle& app,
                                             const PageLoadedFlag& page_loaded);
+
+// Whether a new window for `host` may open as the web view would: a
+// subdomain of the maker's domain at any depth (not the bare domain),
+// "localhost" or "127.0.0.1", in any ASCII letter case.
+bool is_own_new_window_host(std::string_view host, std::string_view maker_domain);
+
+// The main window's answer to a page's request for a new window: its own
+// hosts and the local machine may open; any other URL goes to the default
+// browser and no window opens.
+platform::NewWindowResponse handle_new_window(platform::App& app, const std::string& url);
 
 // Builds, shows and focuses the splash, and records SplashStart.
 platform::Result<platform::Window> build_splash_window(platform::App& app);

@@ -45,6 +45,21 @@ class CommandsTest(h.ShellTest):
         self.assertEqual(self.outcomes(), [{"command": "vq_zoom_out", "resolved": 1.0}])
         self.assertEqual(zoom.read_text(), "1")
 
+    def test_a_confirmation_is_a_native_dialog_over_the_main_window(self):
+        shell = self.open_desktop_page({"confirm": "Send INV-42 to the customer?"})
+        # Asked while the main window was still hidden: a small window of its
+        # own, framed unlike the splash, smaller than the main window.
+        dialog = self.desktop.wait_for_window(
+            lambda w: w.decorated() and w.inner().width < 800 and w.title() == h.APP_TITLE,
+            pid=shell.pid, timeout=40, what="the confirmation dialog")
+        self.assertEqual(self.outcomes(), [], "the page waits for the answer")
+        self.desktop.activate(dialog)
+        h.wait_until(lambda: self.desktop.active_window() == dialog, 5, "the dialog to take the focus")
+        self.desktop.key("Return")  # OK is the default answer
+        h.wait_until(lambda: dialog not in shell.windows(), 5, "the dialog to close")
+        h.wait_until(lambda: self.outcomes(), 10, "the page to hear the answer")
+        self.assertEqual(self.outcomes(), [{"command": "confirm", "resolved": True}])
+
     def test_arguments_are_checked_before_the_command_runs(self):
         self.open_desktop_page({"invoke": "vq_set_autostart", "args": '{"enabled": "true"}'})
         h.wait_until(lambda: self.outcomes(), 40, "the page's command outcome")

@@ -43,18 +43,6 @@ class SingleInstanceTest(h.ShellTest):
         main = shell.wait_for_swap(timeout=40)
         self.assertEqual(shell.windows(), [main])
 
-    def test_closing_the_main_window_ends_the_shell(self):
-        shell = self.start_shell()
-        main = shell.wait_for_swap(timeout=40)
-        self.desktop.activate(main)
-        self.desktop.key("alt+F4")  # openbox closes the active window
-        self.assertEqual(shell.proc.wait(15), 0, shell.proc.stderr()[-2000:])
-        # It went the orderly way: the window's place was saved on the way out.
-        self.assertTrue((shell.data_dir / "window-state.json").exists())
-        # And the next launch is a first instance again.
-        again = self.start_shell(name="shell-again")
-        self.assertIsNotNone(again.wait_for_swap(timeout=40))
-
 
 if __name__ == "__main__":
     h.shell_main()

@@ -206,20 +206,24 @@ def pump(seconds):
 
 
 class Page:
-    """One built-in page in its own window and web view."""
+    """One built-in page in its own window and web view; or, with `url`, a
+    page of the web, with `scripts` added after the stand-ins."""
 
-    def __init__(self, name, size, *, api=True, core=True, clock=True, dark=False, reduced_motion=False):
+    def __init__(self, name, size, *, api=True, core=True, clock=True, dark=False, reduced_motion=False,
+                 url=None, scripts=(), ephemeral=False):
         _register_scheme()
         settings = Gtk.Settings.get_default()
         settings.set_property("gtk-application-prefer-dark-theme", dark)
         settings.set_property("gtk-enable-animations", not reduced_motion)
 
         content = WebKit2.UserContentManager()
+        extra = list(scripts)
         scripts = [WATCH_SCRIPT]
         if clock:
             scripts.append(CLOCK_SCRIPT)
         if api:
             scripts.append(API_SCRIPT.replace("__WITH_CORE__", "true" if core else "false"))
+        scripts.extend(extra)
         for source in scripts:
             content.add_script(
                 WebKit2.UserScript.new(
@@ -230,7 +234,8 @@ class Page:
                     None,
                 )
             )
-        self.view = WebKit2.WebView(user_content_manager=content)
+        # An ephemeral view keeps its cookies and storage to itself.
+        self.view = WebKit2.WebView(user_content_manager=content, is_ephemeral=ephemeral)
         self.window = Gtk.Window()
         self.window.set_decorated(False)
         self.window.set_default_size(*size)
@@ -238,9 +243,12 @@ class Page:
         self.window.add(self.view)
         self.window.show_all()
 
-        self._finished = False
         self.view.connect("load-changed", self._on_load)
-        self.view.load_uri(BASE + name)
+        self.load(url or BASE + name)
+
+    def load(self, url):
+        self._finished = False
+        self.view.load_uri(url)
         self.wait_for(lambda: self._finished, "page load")
         self.wait_for(lambda: self.js("return document.readyState") == "complete", "document complete")
 

@@ -21,17 +21,21 @@ using test_common::TempDir;
 
 inline constexpr char TEST_IDENTIFIER[] = "example.quorvanta.einvoice.desktop";
 
+// The nine components the shell registers, in its order.
+inline std::vector<platform::Component> shell_components() {
+  namespace component = platform::component;
+  return {component::SingleInstance{}, component::ScopedFileAccess{}, component::Dialogs{},
+          component::Notifications{},  component::DeepLinks{},        component::UrlOpener{},
+          component::WindowState{},    component::GlobalShortcuts{},  component::Autostart{}};
+}
+
 // An app on the fake backend with the shell's components and three state
 // records, its data under `root`.
 inline platform::fake::FakeApp make_shell_app(const std::filesystem::path& root) {
   platform::AppContext context;
   context.config.identifier = TEST_IDENTIFIER;
-  namespace component = platform::component;
   platform::AppSpec spec;
-  spec.components = {
-      component::SingleInstance{}, component::ScopedFileAccess{}, component::Dialogs{},
-      component::Notifications{},  component::DeepLinks{},        component::UrlOpener{},
-      component::WindowState{},    component::GlobalShortcuts{},  component::Autostart{}};
+  spec.components = shell_components();
   platform::StateMap state;
   state.manage(ZoomState(1.0));
   state.manage(PendingDeepLink{});

@@ -1,0 +1,98 @@
+#!/usr/bin/python3
+"""Links of the quorvanta-einvoice scheme on the real binary: a start by a
+link opens the linked page first; a link opened through the desktop while the
+shell runs reaches the open page, through the packaged desktop entry and a
+second launch."""
+
+import configparser
+import json
+import urllib.parse
+
+import harness as h
+
+SCHEME = "quorvanta-einvoice"
+ENTRY = h.REPO / "packaging" / f"{h.IDENTIFIER}.desktop"
+
+
+def read_entry(path):
+    parser = configparser.ConfigParser(interpolation=None, strict=True)
+    parser.optionxform = str  # keys are case-sensitive
+    parser.read(path, encoding="utf-8")
+    return parser
+
+
+class DeepLinkTest(h.ShellTest):
+    def heard_links(self):
+        """The payloads of the vq://deep-link events the pages reported."""
+        found = []
+        for r in self.server.requests():
+            url = urllib.parse.urlsplit(r["path"])
+            query = urllib.parse.parse_qs(url.query)
+            if url.path == "/__event" and query.get("name") == ["vq://deep-link"]:
+                found.append(json.loads(query["payload"][0]))
+        return found
+
+    def install_entry(self):
+        """The packaged desktop entry, in this desktop's own data folder, with
+        the binary under test as its program."""
+        entry = read_entry(ENTRY)
+        section = entry["Desktop Entry"]
+        self.assertEqual(section["StartupWMClass"], h.IDENTIFIER)
+        self.assertIn(f"x-scheme-handler/{SCHEME}", section["MimeType"].split(";"))
+        program, *args = section["Exec"].split()
+        self.assertEqual(args, ["%u"])
+        section["Exec"] = f'"{self.binary}" %u'
+        applications = self.desktop.data_home / "applications"
+        applications.mkdir(parents=True, exist_ok=True)
+        with open(applications / ENTRY.name, "w", encoding="utf-8") as out:
+            entry.write(out, space_around_delimiters=False)
+        # What update-desktop-database makes of the entry's types on install:
+        # GIO finds handlers through this index, not the entries themselves.
+        types = [t for t in section["MimeType"].split(";") if t]
+        (applications / "mimeinfo.cache").write_text(
+            "[MIME Cache]\n" + "".join(f"{t}={ENTRY.name};\n" for t in types), encoding="utf-8")
+
+    def test_a_start_by_a_link_opens_the_linked_page_first(self):
+        session = self.desktop.data_home / h.IDENTIFIER / "last-session.txt"
+        session.parent.mkdir(parents=True)
+        session.write_text(f"{self.base}/en/invoices/1001")
+        shell = self.start_shell(args=["--no-such-flag", f"{SCHEME}://invoices/42?tab=lines#total"])
+        url = f"{self.base}/en/invoices/42?tab=lines#total"
+        self.wait_for_page(shell, url)
+        shell.wait_for_swap(timeout=40)
+        self.assertEqual(self.page_requests()[0]["path"], "/en/invoices/42?tab=lines")
+        paths = {r["path"] for r in self.page_requests()}
+        self.assertNotIn("/en/invoices/1001", paths)
+        self.assertNotIn("/en/sign-in", paths)
+        lines = shell.log_lines()
+        self.assertEqual(lines[0], "[vq-desktop] Shell starting up")
+        self.assertFalse([l for l in lines if l.startswith("[vq-desktop] Initial URL resolved")])
+        # Taken at start, the link is not announced to the page as well.
+        self.assertEqual(self.heard_links(), [])
+
+    def test_a_link_opened_on_the_desktop_reaches_the_open_page(self):
+        self.install_entry()
+        shell = self.start_shell()
+        main = shell.wait_for_swap(timeout=40)
+        self.wait_for_page(shell, self.sign_in)
+        self.assertEqual(main.wm_class()[1], h.IDENTIFIER, "the desktop entry names another window class")
+        self.desktop.x(["xdotool", "windowminimize", "--sync", str(main.id)])
+        h.wait_until(lambda: "HIDDEN" in main.net_wm_state(), 5, "the main window to minimize")
+
+        # The desktop's own way to open a link: its handler for the scheme.
+        rc, out, err = self.desktop.run(["gio", "open", f"{SCHEME}://invoices/1002?tab=lines"])
+        self.assertEqual(rc, 0, f"gio open: stdout {out!r} stderr {err!r}")
+
+        h.wait_until(lambda: self.heard_links(), 20, "the page to hear the link")
+        self.assertEqual(self.heard_links(), ["/en/invoices/1002?tab=lines"])
+        h.wait_until(lambda: "HIDDEN" not in main.net_wm_state(), 5, "the main window to come back")
+        h.wait_until(lambda: self.desktop.active_window() == main, 5, "the main window to take the focus")
+
+        # It went to the running shell: one start-up, its one window.
+        self.assertEqual(shell.log_lines().count("[vq-desktop] Shell starting up"), 1)
+        self.assertEqual(shell.windows(), [main])
+        self.assertTrue(shell.running)
+
+
+if __name__ == "__main__":
+    h.shell_main()
