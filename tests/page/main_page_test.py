@@ -43,7 +43,9 @@ console.warn = function (text) { __warnings.push(text); };
 
 class Blank(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
-        body = b"<!doctype html><title>app</title><p>app"
+        # Pages under /app/ are the web application's own: they carry its marker.
+        marker = b' data-quorvanta-shell="1"' if self.path.startswith("/app/") else b""
+        body = b"<!doctype html><html" + marker + b"><title>app</title><p>app</html>"
         self.send_response(200)
         self.send_header("Content-Type", "text/html")
         self.send_header("Content-Length", str(len(body)))
@@ -60,14 +62,14 @@ ORIGIN = f"http://127.0.0.1:{SERVER.server_address[1]}"
 
 
 class MainPageScript(unittest.TestCase):
-    def open(self, path="/en/invoices", api=True, dialogs=True, before=""):
+    def open(self, path="/en/invoices", api=True, dialogs=True, before="", clock=False):
         scripts = [PAGE_DIALOGS]
         if api and dialogs:
             scripts.append(DIALOG_STUB)
         if before:
             scripts.append(before)
         scripts.append(MAIN_PAGE_SCRIPT)
-        self.page = harness.Page(None, (400, 300), api=api, clock=False, url=ORIGIN + path,
+        self.page = harness.Page(None, (400, 300), api=api, clock=clock, url=ORIGIN + path,
                                  scripts=scripts, ephemeral=True)
         self.addCleanup(self.page.close)
         return self.page
@@ -150,6 +152,90 @@ class MainPageScript(unittest.TestCase):
         cookies = self.js("return document.cookie").split("; ")
         self.assertIn("my.quorvanta.consent=1", cookies)
         self.assertTrue(any(c.startswith("quorvanta.consent=%7B") for c in cookies), cookies)
+
+
+BANNERS = """
+function look(id) {
+  var node = document.getElementById(id);
+  if (!node) return null;
+  var style = getComputedStyle(node);
+  return { shown: node.classList.contains('vq-visible'), text: node.querySelector('span').textContent,
+           button: node.querySelector('button').textContent, background: style.backgroundColor,
+           zIndex: style.zIndex, position: style.position };
+}
+return { offline: look('vq-offline-banner'), error: look('vq-server-error-banner') };
+"""
+
+
+class Banners(unittest.TestCase):
+    def open(self, path):
+        self.page = harness.Page(None, (400, 300), clock=True, url=ORIGIN + path,
+                                 scripts=[MAIN_PAGE_SCRIPT], ephemeral=True)
+        self.addCleanup(self.page.close)
+
+    def banners(self):
+        return self.page.js(BANNERS)
+
+    def shown(self):
+        b = self.banners()
+        return {name: bool(b[name] and b[name]["shown"]) for name in ("offline", "error")}
+
+    def emit(self, name):
+        self.page.js(f"__stub.emit({json.dumps(name)}, null)")
+
+    def advance(self, ms):
+        self.page.js(f"__clock.advance({ms})")
+
+    def test_the_shell_and_the_page_move_the_offline_banner(self):
+        self.open("/app/invoices")
+        b = self.banners()
+        self.assertEqual(b["offline"], {"shown": False, "text": "You’re offline — reconnecting…",
+                                        "button": "Retry now", "background": "rgb(180, 83, 9)",
+                                        "zIndex": "2147483000", "position": "fixed"})
+        self.assertEqual(b["error"]["text"], "Can’t reach Quorvanta — our servers are having trouble right now")
+        self.assertEqual((b["error"]["button"], b["error"]["background"]), ("Retry", "rgb(153, 27, 27)"))
+        steps = [
+            ("vq://network-offline", {"offline": True, "error": False}),
+            ("vq://network-online", {"offline": False, "error": False}),
+            ("page:offline", {"offline": True, "error": False}),
+            ("vq://server-error", {"offline": True, "error": True}),
+            ("page:online", {"offline": False, "error": True}),
+            ("vq://server-ok", {"offline": False, "error": False}),
+        ]
+        for event, expected in steps:
+            if event.startswith("page:"):
+                self.page.js(f"window.dispatchEvent(new Event({json.dumps(event[5:])}))")
+            else:
+                self.emit(event)
+            self.assertEqual(self.shown(), expected, event)
+
+    def test_a_page_the_application_did_not_render_shows_the_error_banner(self):
+        self.open("/gateway-error")
+        self.advance(2699)
+        self.assertEqual(self.shown(), {"offline": False, "error": False})
+        self.advance(1)
+        self.assertEqual(self.shown(), {"offline": False, "error": True})
+
+    def test_a_late_marker_or_a_rendered_page_shows_nothing(self):
+        self.open("/slow-app")
+        self.advance(1300)
+        self.page.js("document.documentElement.setAttribute('data-quorvanta-shell', '1')")
+        self.advance(5000)
+        self.assertEqual(self.shown(), {"offline": False, "error": False})
+
+        # A server error heard early is taken back once the rendered page is seen.
+        self.page.load(ORIGIN + "/app/invoices")
+        self.emit("vq://server-error")
+        self.advance(500)
+        self.assertTrue(self.shown()["error"])
+        self.advance(700)
+        self.assertFalse(self.shown()["error"])
+
+    def test_retry_reloads_the_page(self):
+        self.open("/app/invoices")
+        self.emit("vq://network-offline")
+        self.page.js("window.__before = true; document.querySelector('#vq-offline-banner button').click()")
+        self.page.wait_for(lambda: self.page.js("return window.__before === undefined"), "the reload")
 
 
 if __name__ == "__main__":
