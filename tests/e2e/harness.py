@@ -886,6 +886,17 @@ class SampleServer:
         text = self._call("GET", "/log").decode()
         return [json.loads(line) for line in text.splitlines() if line.strip()]
 
+    def events(self, name):
+        """The queries (parsed) of the /__event beacons named `name` that the
+        sample pages sent, in order."""
+        found = []
+        for r in self.requests():
+            url = urllib.parse.urlsplit(r["path"])
+            query = urllib.parse.parse_qs(url.query)
+            if url.path == "/__event" and query.get("name") == [name]:
+                found.append(query)
+        return found
+
     def clear_log(self):
         self._call("POST", "/log/clear", b"")
 

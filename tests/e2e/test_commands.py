@@ -15,13 +15,7 @@ ESCAPE_HATCH = ("[vq-desktop] Retry escape hatch: page-load did not fire within 
 class CommandsTest(h.ShellTest):
     def outcomes(self):
         """What the sample desktop page reported of the commands it called."""
-        found = []
-        for r in self.server.requests():
-            url = urllib.parse.urlsplit(r["path"])
-            query = urllib.parse.parse_qs(url.query)
-            if url.path == "/__event" and query.get("name") == ["invoke"]:
-                found.append(json.loads(query["outcome"][0]))
-        return found
+        return [json.loads(query["outcome"][0]) for query in self.server.events("invoke")]
 
     def open_desktop_page(self, query):
         session = self.desktop.data_home / h.IDENTIFIER / "last-session.txt"

@@ -15,8 +15,7 @@ ONLINE = f"[vq-desktop] Network probe to {TARGET}: ONLINE"
 
 def heard(server, event):
     """Whether a page reported `event` back to the sample server."""
-    path = "/__event?name=" + urllib.parse.quote(event, safe="")
-    return any(r["path"] == path for r in server.requests())
+    return bool(server.events(event))
 
 
 def timed_lines(shell, line, count, start=0, timeout=60):

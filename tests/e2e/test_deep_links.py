@@ -6,7 +6,6 @@ second launch."""
 
 import configparser
 import json
-import urllib.parse
 
 import harness as h
 
@@ -24,13 +23,7 @@ def read_entry(path):
 class DeepLinkTest(h.ShellTest):
     def heard_links(self):
         """The payloads of the vq://deep-link events the pages reported."""
-        found = []
-        for r in self.server.requests():
-            url = urllib.parse.urlsplit(r["path"])
-            query = urllib.parse.parse_qs(url.query)
-            if url.path == "/__event" and query.get("name") == ["vq://deep-link"]:
-                found.append(json.loads(query["payload"][0]))
-        return found
+        return [json.loads(query["payload"][0]) for query in self.server.events("vq://deep-link")]
 
     def install_entry(self):
         """The packaged desktop entry, in this desktop's own data folder, with
