@@ -1,0 +1,96 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/result.hpp"
+
+namespace platform {
+
+// An item of the application's own: choosing it hands `id` to the menu
+// handler of the application (or of the tray that shows it).
+struct MenuItem {
+  std::string id;
+  std::string label;
+  bool enabled = true;
+  // In the menu accelerator notation ("CmdOrCtrl+Shift+R"); none when empty.
+  std::string accelerator;
+};
+
+// The mark of a check item, shared by the menu that shows it and whoever
+// keeps the item. A click flips it before the click is delivered.
+class CheckMark {
+ public:
+  explicit CheckMark(bool checked) : checked_(checked) {}
+  virtual ~CheckMark() = default;
+
+  virtual Result<bool> checked() const {
+    std::lock_guard lock(mutex_);
+    return checked_;
+  }
+  // The menu that shows the mark follows it.
+  virtual Result<void> set_checked(bool checked) {
+    std::lock_guard lock(mutex_);
+    checked_ = checked;
+    return ok();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  bool checked_;
+};
+
+struct CheckMenuItem {
+  std::string id;
+  std::string label;
+  bool enabled = true;
+  std::shared_ptr<CheckMark> mark;
+};
+
+struct MenuSeparator {};
+
+// Ready-made entries that the platform carries out by itself; none reaches
+// an application handler.
+enum class PredefinedKind {
+  about,
+  services,
+  hide,
+  hide_others,
+  show_all,
+  quit,
+  close_window,
+  undo,
+  redo,
+  cut,
+  copy,
+  paste,
+  select_all,
+  fullscreen,
+  minimize,
+  maximize,
+};
+
+struct PredefinedItem {
+  PredefinedKind kind;
+  // The platform's own label when none.
+  std::optional<std::string> label;
+};
+
+struct Submenu;
+using MenuEntry = std::variant<MenuItem, CheckMenuItem, MenuSeparator, PredefinedItem, Submenu>;
+
+struct Submenu {
+  std::string title;
+  std::vector<MenuEntry> entries;
+  bool enabled = true;
+};
+
+struct Menu {
+  std::vector<MenuEntry> entries;
+};
+
+}  // namespace platform
