@@ -34,6 +34,13 @@ std::optional<Window> App::get_window(std::string_view label) const {
   return it->second;
 }
 
+std::vector<Window> App::windows() const {
+  std::lock_guard lock(windows_mutex_);
+  std::vector<Window> all;
+  for (const auto& [label, window] : windows_) all.push_back(window);
+  return all;
+}
+
 void App::forget_window(const std::string& label) {
   bool none_left = false;
   {
@@ -48,6 +55,15 @@ Result<void> App::emit(std::string_view event, const Json& payload) {
   Event e{std::string(event), payload};
   events_.dispatch(e);
   backend_->emit_to_pages(e);
+  return ok();
+}
+
+Result<void> App::emit_to(std::string_view window_label, std::string_view event,
+                          const Json& payload) {
+  if (!is_valid_event_name(event)) return Error{"invalid event name: " + std::string(event)};
+  Event e{std::string(event), payload};
+  events_.dispatch(e);
+  backend_->emit_to_page(std::string(window_label), e);
   return ok();
 }
 
@@ -83,6 +99,15 @@ void App::invoke(CommandCall call) {
   if (!allowed) {
     call.responder->reject(Json(allowed.error().message));
     return;
+  }
+  for (const acl::Entry* entry : allowed.value()) {
+    if (!entry->scope) continue;
+    auto values = context_.access.command_scopes.find(*entry->scope);
+    if (values == context_.access.command_scopes.end()) continue;
+    call.scope_allowed.insert(call.scope_allowed.end(), values->second.allowed.begin(),
+                              values->second.allowed.end());
+    call.scope_denied.insert(call.scope_denied.end(), values->second.denied.begin(),
+                             values->second.denied.end());
   }
   if (run_framework_command(*this, call)) return;
   auto responder = call.responder;

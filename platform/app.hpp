@@ -15,6 +15,7 @@
 #include "platform/context.hpp"
 #include "platform/dialogs.hpp"
 #include "platform/events.hpp"
+#include "platform/notifications.hpp"
 #include "platform/result.hpp"
 #include "platform/runtime.hpp"
 #include "platform/state.hpp"
@@ -91,9 +92,13 @@ class App : public std::enable_shared_from_this<App> {
 
   Result<Window> build_window(WindowOptions options);
   std::optional<Window> get_window(std::string_view label) const;
+  // Every window, by label.
+  std::vector<Window> windows() const;
 
   // To every native listener (on this thread), then into every page.
   Result<void> emit(std::string_view event, const Json& payload);
+  // To every native listener, then into the pages of one window only.
+  Result<void> emit_to(std::string_view window_label, std::string_view event, const Json& payload);
   Result<ListenerId> listen(std::string_view event, Listener listener);
   void unlisten(ListenerId id);
 
@@ -179,10 +184,17 @@ class Backend {
   virtual Result<std::shared_ptr<WindowImpl>> create_window(App& app,
                                                             const WindowOptions& options) = 0;
   virtual void emit_to_pages(const Event& event) = 0;
+  virtual void emit_to_page(const std::string& window_label, const Event& event) = 0;
   // The per-user application-data root ($XDG_DATA_HOME or its default).
   virtual std::optional<std::filesystem::path> user_data_root() const = 0;
   // The per-user configuration root ($XDG_CONFIG_HOME or its default).
   virtual std::optional<std::filesystem::path> user_config_root() const = 0;
+  // One of the user's own directories by its kind ("home", "cache",
+  // "document", "download", …); none when the desktop names none.
+  virtual std::optional<std::filesystem::path> user_directory(std::string_view kind) const {
+    (void)kind;
+    return std::nullopt;
+  }
   // The arguments this process was started with, the program first.
   virtual std::vector<std::string> launch_arguments() const { return {}; }
   // Shows the dialog and blocks the calling worker until it closes.
@@ -191,6 +203,14 @@ class Backend {
   // returns at once; `done` runs when it closes.
   virtual void show_message_dialog(const std::string& window_label, MessageDialog dialog,
                                    MessageDialogDone done) = 0;
+  // The same for a file dialog.
+  virtual void show_file_dialog(const std::string& window_label, FileDialog dialog,
+                                FileDialogDone done) = 0;
+  // Hands the notification to the desktop's notification service.
+  virtual Result<void> send_notification(const Notification& notification) = 0;
+  // Takes a notification sent before off the screen; none by that id is no
+  // error.
+  virtual Result<void> withdraw_notification(const std::string& id) = 0;
   virtual int run(App& app) = 0;
   virtual void exit(int code) = 0;
 };

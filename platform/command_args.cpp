@@ -49,6 +49,28 @@ Result<std::optional<std::int64_t>> optional_integer(const Json& args, std::stri
   return argument_error(command, key, "an integer or null");
 }
 
+Result<std::int64_t> integer(const Json& args, std::string_view command, std::string_view key) {
+  const Json* value = find(args, key);
+  if (!value || value->is_null()) return argument_error(command, key, "an integer");
+  auto read = optional_integer(args, command, key);
+  if (!read) return argument_error(command, key, "an integer");
+  return **read;
+}
+
+Result<double> number(const Json& args, std::string_view command, std::string_view key) {
+  const Json* value = find(args, key);
+  // The parser gives no infinities or NaN: every number is finite.
+  if (!value || !value->is_number()) return argument_error(command, key, "a number");
+  return value->get<double>();
+}
+
+Result<bool> optional_boolean(const Json& args, std::string_view command, std::string_view key) {
+  const Json* value = find(args, key);
+  if (!value || value->is_null()) return false;
+  if (!value->is_boolean()) return argument_error(command, key, "a boolean or null");
+  return value->get<bool>();
+}
+
 Result<std::vector<std::uint8_t>> bytes(const Json& args, std::string_view command,
                                         std::string_view key) {
   const Json* value = find(args, key);

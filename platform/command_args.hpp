@@ -22,6 +22,12 @@ Result<bool> boolean(const Json& args, std::string_view command, std::string_vie
 // An integer within the signed 64-bit range; null or a missing key is none.
 Result<std::optional<std::int64_t>> optional_integer(const Json& args, std::string_view command,
                                                      std::string_view key);
+// An integer within the signed 64-bit range.
+Result<std::int64_t> integer(const Json& args, std::string_view command, std::string_view key);
+// Any finite number.
+Result<double> number(const Json& args, std::string_view command, std::string_view key);
+// A boolean; null or a missing key is false.
+Result<bool> optional_boolean(const Json& args, std::string_view command, std::string_view key);
 // An array whose every element is an integer from 0 to 255.
 Result<std::vector<std::uint8_t>> bytes(const Json& args, std::string_view command,
                                         std::string_view key);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/json.hpp"
 
@@ -36,6 +37,10 @@ struct CommandCall {
   std::shared_ptr<Responder> responder;
   // The page is one of the framework's embedded pages.
   bool local_page = false;
+  // The scope values of the grants that let the call through, for commands
+  // that act only on what their scope names.
+  std::vector<Json> scope_allowed;
+  std::vector<Json> scope_denied;
 };
 
 }  // namespace platform

@@ -1,94 +1,58 @@
 #include "platform/framework_commands.hpp"
 
 #include <array>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/app.hpp"
 #include "platform/autostart.hpp"
 #include "platform/command_args.hpp"
 #include "platform/deep_links.hpp"
+#include "platform/framework_command.hpp"
 #include "platform/url_opener.hpp"
 
 namespace platform {
 namespace {
 
-using Handler = void (*)(App& app, CommandCall& call);
-
-void answer(CommandCall& call, const Result<void>& done) {
-  if (done)
-    call.responder->resolve(nullptr);
-  else
-    call.responder->reject(Json(done.error().message));
-}
-
-// The page API keeps its listeners in the page; asking here is how a page
-// learns whether it may hear events at all.
-void event_listen(App&, CommandCall& call) {
-  auto event = args::string(call.args, call.name, "event");
-  answer(call, event ? ok() : Result<void>(event.error()));
-}
-
-void dialog_message(App& app, CommandCall& call) {
-  auto message = args::string(call.args, call.name, "message");
-  auto title = args::optional_string(call.args, call.name, "title");
-  auto kind = args::optional_string(call.args, call.name, "kind");
-  auto buttons = args::optional_string(call.args, call.name, "buttons");
-  for (const Error* error : {message ? nullptr : &message.error(), title ? nullptr : &title.error(),
-                             kind ? nullptr : &kind.error(), buttons ? nullptr : &buttons.error()})
-    if (error) return call.responder->reject(Json(error->message));
-  if (!app.component<component::Dialogs>())
-    return call.responder->reject(Json("dialogs are not set up"));
-  MessageDialog dialog{*message, title->value_or(""), MessageDialog::Kind::info,
-                       buttons->value_or("ok") == "ok_cancel"};
-  if (*kind == "warning") dialog.kind = MessageDialog::Kind::warning;
-  if (*kind == "error") dialog.kind = MessageDialog::Kind::error;
-  app.backend().show_message_dialog(
-      call.window_label, std::move(dialog),
-      [responder = call.responder](bool ok) { responder->resolve(ok); });
-}
-
-void autostart_is_enabled(App& app, CommandCall& call) {
+void autostart_is_enabled(App& app, const CommandCall& call) {
   auto autostart = Autostart::of(app);
-  auto enabled = autostart ? autostart->is_enabled() : Result<bool>(autostart.error());
-  if (enabled)
-    call.responder->resolve(*enabled);
-  else
-    call.responder->reject(Json(enabled.error().message));
+  if (!autostart) return settle(call, autostart.error());
+  auto enabled = autostart->is_enabled();
+  settle(call, enabled ? Result<Json>(*enabled) : Result<Json>(enabled.error()));
 }
 
-void autostart_enable(App& app, CommandCall& call) {
+void settle_void(const CommandCall& call, const Result<void>& done) {
+  settle(call, done ? Result<Json>(nullptr) : Result<Json>(done.error()));
+}
+
+void autostart_enable(App& app, const CommandCall& call) {
   auto autostart = Autostart::of(app);
-  answer(call, autostart ? autostart->enable() : Result<void>(autostart.error()));
+  settle_void(call, autostart ? autostart->enable() : Result<void>(autostart.error()));
 }
 
-void autostart_disable(App& app, CommandCall& call) {
+void autostart_disable(App& app, const CommandCall& call) {
   auto autostart = Autostart::of(app);
-  answer(call, autostart ? autostart->disable() : Result<void>(autostart.error()));
+  settle_void(call, autostart ? autostart->disable() : Result<void>(autostart.error()));
 }
 
-void opener_open_url(App& app, CommandCall& call) {
+void opener_open_url(App& app, const CommandCall& call) {
   auto url = args::string(call.args, call.name, "url");
-  if (!url) return call.responder->reject(Json(url.error().message));
+  if (!url) return settle(call, url.error());
   auto window = app.get_window(call.window_label);
-  if (!window) return call.responder->reject(Json("the calling window is gone"));
-  answer(call, open_url(app, *window, *url));
+  if (!window) return settle(call, Error{"the calling window is gone"});
+  settle_void(call, open_url(app, *window, *url));
 }
 
-void deep_link_get_current(App& app, CommandCall& call) {
+void deep_link_get_current(App& app, const CommandCall& call) {
   auto urls = current_deep_link_urls(app);
-  if (!urls) return call.responder->reject(Json(urls.error().message));
+  if (!urls) return settle(call, urls.error());
   // None is null, as for a launch without a link.
-  call.responder->resolve(urls->empty() ? Json(nullptr) : Json(*urls));
+  settle(call, urls->empty() ? Json(nullptr) : Json(*urls));
 }
 
-struct FrameworkCommand {
-  std::string_view name;
-  Handler handler;
-};
-
-constexpr std::array COMMANDS = {
-    FrameworkCommand{"event.listen", event_listen},
-    FrameworkCommand{"dialog.message", dialog_message},
+constexpr std::array COMPONENT_COMMANDS = {
     FrameworkCommand{"autostart.is_enabled", autostart_is_enabled},
     FrameworkCommand{"autostart.enable", autostart_enable},
     FrameworkCommand{"autostart.disable", autostart_disable},
@@ -96,15 +60,112 @@ constexpr std::array COMMANDS = {
     FrameworkCommand{"deep-link.get_current", deep_link_get_current},
 };
 
+// Commands that build native objects from script (menus, trays, images and
+// the resources that hold them), or that belong to mobile platforms and
+// notification channels: a desktop on Linux has nothing to do for them.
+constexpr std::string_view UNSUPPORTED[] = {
+    "app.register_listener",
+    "app.remove_listener",
+    "fs.scope_app_index",
+    "fs.scope_app_recursive",
+    "image.new",
+    "image.from_bytes",
+    "image.from_path",
+    "image.rgba",
+    "image.size",
+    "menu.new",
+    "menu.append",
+    "menu.prepend",
+    "menu.insert",
+    "menu.remove",
+    "menu.remove_at",
+    "menu.items",
+    "menu.get",
+    "menu.popup",
+    "menu.create_default",
+    "menu.set_as_app_menu",
+    "menu.set_as_window_menu",
+    "menu.text",
+    "menu.set_text",
+    "menu.is_enabled",
+    "menu.set_enabled",
+    "menu.set_accelerator",
+    "menu.set_as_windows_menu",
+    "menu.set_as_help_menu",
+    "menu.is_checked",
+    "menu.set_checked",
+    "menu.set_icon",
+    "notification.register_action_types",
+    "notification.register_listener",
+    "notification.list_channels",
+    "notification.delete_channel",
+    "notification.create_channel",
+    "resources.close",
+    "tray.new",
+    "tray.get_by_id",
+    "tray.remove_by_id",
+    "tray.set_icon",
+    "tray.set_menu",
+    "tray.set_tooltip",
+    "tray.set_title",
+    "tray.set_visible",
+    "tray.set_temp_dir_path",
+    "tray.set_icon_as_template",
+    "tray.set_icon_with_template",
+    "tray.set_show_menu_on_left_click",
+    "window.activity_name",
+    "window.scene_identifier",
+};
+
+void unsupported(App&, const CommandCall& call) {
+  settle(call, Error{call.name + " is not supported on this platform"});
+}
+
+using Table = std::unordered_map<std::string_view, const FrameworkCommand*>;
+
+Table build_table() {
+  Table table;
+  for (auto area : {std::span<const FrameworkCommand>(COMPONENT_COMMANDS), event_commands(),
+                    app_info_commands(), path_commands(), window_commands(), fs_commands(),
+                    dialog_commands(), notification_commands()})
+    for (const auto& command : area) table.emplace(command.name, &command);
+  static const std::vector<FrameworkCommand> refused = [] {
+    std::vector<FrameworkCommand> all;
+    for (std::string_view name : UNSUPPORTED) all.push_back({name, unsupported});
+    return all;
+  }();
+  for (const auto& command : refused) table.emplace(command.name, &command);
+  return table;
+}
+
+const Table& table() {
+  static const Table commands = build_table();
+  return commands;
+}
+
 }  // namespace
 
+void settle(const CommandCall& call, const Result<Json>& result) {
+  if (result)
+    call.responder->resolve(*result);
+  else
+    call.responder->reject(Json(result.error().message));
+}
+
 bool run_framework_command(App& app, CommandCall& call) {
-  for (const auto& command : COMMANDS)
-    if (command.name == call.name) {
-      command.handler(app, call);
-      return true;
-    }
-  return false;
+  auto found = table().find(call.name);
+  if (found == table().end()) return false;
+  const FrameworkCommand& command = *found->second;
+  if (command.at_once) {
+    command.handler(app, call);
+    return true;
+  }
+  // Each call in a task of its own, as the application's commands: a slow
+  // one holds no other and never the main loop.
+  app.runtime().spawn([app = app.handle(), call = std::move(call), handler = command.handler] {
+    handler(*app, call);
+  });
+  return true;
 }
 
 }  // namespace platform

@@ -6,8 +6,9 @@ namespace platform {
 
 class App;
 
-// Answers the call when it names one of the framework's own commands that
-// this backend carries out; false for any other name.
+// Starts the call when it names one of the framework's own commands, the
+// call moved into its task; false, with the call untouched, for any other
+// name.
 bool run_framework_command(App& app, CommandCall& call);
 
 }  // namespace platform

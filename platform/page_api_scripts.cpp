@@ -54,7 +54,7 @@ constexpr std::array<std::string_view, 9> SCRIPTS = {
     message: function (message, options) {
       return box(message, options, 'ok').then(function () {});
     },
-    ask: function (message, options) { return box(message, options, 'ok_cancel'); },
+    ask: function (message, options) { return box(message, options, 'yes_no'); },
     confirm: function (message, options) { return box(message, options, 'ok_cancel'); },
     open: function (options) { return invoke('dialog.open', options || {}); },
     save: function (options) { return invoke('dialog.save', options || {}); },

@@ -33,10 +33,47 @@ struct PhysicalSize {
   int height = 0;
 };
 
+struct PhysicalRect {
+  PhysicalPosition position;
+  PhysicalSize size;
+};
+
 // A monitor's whole area in physical pixels.
 struct Monitor {
   PhysicalPosition position;
   PhysicalSize size;
+  // The model name, empty when the platform does not tell it.
+  std::string name;
+  double scale_factor = 1;
+  // The part that panels and docks leave free.
+  PhysicalRect work_area;
+};
+
+// What a window is and shows, read at one moment. Physical pixels.
+struct WindowFacts {
+  std::string title;
+  double scale_factor = 1;
+  // None where the desktop does not tell clients where their windows are.
+  std::optional<PhysicalPosition> inner_position;
+  std::optional<PhysicalPosition> outer_position;
+  PhysicalSize inner_size;
+  PhysicalSize outer_size;
+  // The web view's place inside the window's inner area.
+  PhysicalRect web_view;
+  bool fullscreen = false;
+  bool minimized = false;
+  bool maximized = false;
+  bool focused = false;
+  bool decorated = true;
+  bool resizable = true;
+  bool maximizable = true;
+  bool minimizable = true;
+  bool closable = true;
+  bool visible = false;
+  bool enabled = true;
+  bool always_on_top = false;
+  // The monitor the window is on; none when the platform knows no monitor.
+  std::optional<Monitor> monitor;
 };
 
 enum class Theme { light, dark };
@@ -126,6 +163,13 @@ class WindowImpl {
   virtual Result<PhysicalPosition> outer_position() = 0;
   virtual Result<PhysicalSize> outer_size() = 0;
   virtual Result<std::vector<Monitor>> available_monitors() = 0;
+  // The desktop's primary monitor, none when it names none.
+  virtual Result<std::optional<Monitor>> primary_monitor() = 0;
+  // The pointer on the window's screen.
+  virtual Result<PhysicalPosition> cursor_position() = 0;
+  virtual Result<WindowFacts> facts() = 0;
+  // Maximizes the window, or restores it when it is maximized.
+  virtual Result<void> toggle_maximize() = 0;
   virtual Result<Theme> theme() = 0;
   // Runs a script in the top frame's page; does not wait for its result.
   virtual Result<void> eval(const std::string& script) = 0;
@@ -165,6 +209,10 @@ class Window {
   Result<PhysicalPosition> outer_position() const { return impl_->outer_position(); }
   Result<PhysicalSize> outer_size() const { return impl_->outer_size(); }
   Result<std::vector<Monitor>> available_monitors() const { return impl_->available_monitors(); }
+  Result<std::optional<Monitor>> primary_monitor() const { return impl_->primary_monitor(); }
+  Result<PhysicalPosition> cursor_position() const { return impl_->cursor_position(); }
+  Result<WindowFacts> facts() const { return impl_->facts(); }
+  Result<void> toggle_maximize() const { return impl_->toggle_maximize(); }
   Result<Theme> theme() const { return impl_->theme(); }
   Result<void> eval(const std::string& script) const { return impl_->eval(script); }
   Result<void> set_zoom(double factor) const;

@@ -71,6 +71,37 @@ Result<std::vector<Monitor>> FakeWindow::available_monitors() {
   return monitors_;
 }
 
+Result<std::optional<Monitor>> FakeWindow::primary_monitor() {
+  std::lock_guard lock(mutex_);
+  if (failing("primary_monitor")) return Error{"primary_monitor failed"};
+  if (monitors_.empty()) return std::optional<Monitor>();
+  return std::optional<Monitor>(monitors_.front());
+}
+
+Result<PhysicalPosition> FakeWindow::cursor_position() {
+  std::lock_guard lock(mutex_);
+  if (failing("cursor_position")) return Error{"cursor_position failed"};
+  return PhysicalPosition{position_.x + 10, position_.y + 10};
+}
+
+Result<WindowFacts> FakeWindow::facts() {
+  std::lock_guard lock(mutex_);
+  if (destroyed_) return Error{"window destroyed"};
+  if (failing("facts")) return Error{"facts failed"};
+  WindowFacts facts;
+  facts.title = options_.title;
+  facts.inner_position = facts.outer_position = position_;
+  facts.inner_size = facts.outer_size = size_;
+  facts.web_view = {{0, 0}, size_};
+  facts.maximized = maximized_;
+  facts.decorated = options_.decorations;
+  facts.resizable = options_.resizable;
+  facts.maximizable = options_.maximizable && options_.resizable;
+  facts.visible = visible_;
+  if (!monitors_.empty()) facts.monitor = monitors_.front();
+  return facts;
+}
+
 Result<Theme> FakeWindow::theme() {
   std::lock_guard lock(mutex_);
   if (failing("theme")) return Error{"theme failed"};
@@ -170,6 +201,11 @@ void FakeBackend::emit_to_pages(const Event& event) {
   page_events_.push_back(event);
 }
 
+void FakeBackend::emit_to_page(const std::string& window_label, const Event& event) {
+  std::lock_guard lock(mutex_);
+  page_events_.push_back({window_label + ">" + event.name, event.payload});
+}
+
 int FakeBackend::run(App& app) {
   if (app.spec().setup) {
     if (auto r = app.spec().setup(app); !r) return 1;
@@ -228,6 +264,49 @@ void FakeBackend::show_message_dialog(const std::string& window_label, MessageDi
 std::vector<std::pair<std::string, MessageDialog>> FakeBackend::message_dialogs() const {
   std::lock_guard lock(mutex_);
   return message_dialogs_;
+}
+
+void FakeBackend::show_file_dialog(const std::string& window_label, FileDialog dialog,
+                                   FileDialogDone done) {
+  FileDialogAnswer answer = std::optional<std::vector<std::filesystem::path>>();
+  {
+    std::lock_guard lock(mutex_);
+    file_dialogs_.emplace_back(window_label, std::move(dialog));
+    if (!file_answers_.empty()) {
+      answer = std::move(file_answers_.front());
+      file_answers_.pop_front();
+    }
+  }
+  done(std::move(answer));
+}
+
+void FakeBackend::answer_file_dialog(FileDialogAnswer answer) {
+  std::lock_guard lock(mutex_);
+  file_answers_.push_back(std::move(answer));
+}
+
+std::vector<std::pair<std::string, FileDialog>> FakeBackend::file_dialogs() const {
+  std::lock_guard lock(mutex_);
+  return file_dialogs_;
+}
+
+Result<void> FakeBackend::send_notification(const Notification& notification) {
+  if (fail_notifications_) return Error{"no notification service"};
+  std::lock_guard lock(mutex_);
+  notifications_.push_back(notification);
+  return ok();
+}
+
+Result<void> FakeBackend::withdraw_notification(const std::string& id) {
+  if (fail_notifications_) return Error{"no notification service"};
+  std::lock_guard lock(mutex_);
+  notifications_.push_back({"withdraw:" + id, "", ""});
+  return ok();
+}
+
+std::vector<Notification> FakeBackend::notifications() const {
+  std::lock_guard lock(mutex_);
+  return notifications_;
 }
 
 void FakeBackend::answer_save_dialog(SaveDialogAnswer answer) {

@@ -38,6 +38,14 @@ class FakeWindow : public WindowImpl {
   Result<PhysicalPosition> outer_position() override;
   Result<PhysicalSize> outer_size() override;
   Result<std::vector<Monitor>> available_monitors() override;
+  Result<std::optional<Monitor>> primary_monitor() override;
+  Result<PhysicalPosition> cursor_position() override;
+  // From the options and what was asked since; the outer and inner areas
+  // are the same, the web view fills them.
+  Result<WindowFacts> facts() override;
+  Result<void> toggle_maximize() override {
+    return record("toggle_maximize", [&] { maximized_ = !maximized_; });
+  }
   Result<Theme> theme() override;
   Result<void> eval(const std::string& script) override { return record("eval:" + script); }
   Result<void> set_zoom(double factor) override;
@@ -83,6 +91,7 @@ class FakeWindow : public WindowImpl {
   Theme theme_ = Theme::light;
   std::optional<std::string> url_;
   bool visible_ = false;
+  bool maximized_ = false;
   bool destroyed_ = false;
   WindowEventHandlers events_;
 };
@@ -97,6 +106,8 @@ class FakeBackend : public Backend {
   Result<std::shared_ptr<WindowImpl>> create_window(App& app,
                                                     const WindowOptions& options) override;
   void emit_to_pages(const Event& event) override;
+  // Recorded as an event of the pages, its name prefixed with "<label>>".
+  void emit_to_page(const std::string& window_label, const Event& event) override;
   std::optional<std::filesystem::path> user_data_root() const override { return data_root_; }
   // Beside the data, in the test's own folder.
   std::optional<std::filesystem::path> user_config_root() const override {
@@ -110,6 +121,8 @@ class FakeBackend : public Backend {
   // Answered at once: OK unless the test said otherwise.
   void show_message_dialog(const std::string& window_label, MessageDialog dialog,
                            MessageDialogDone done) override;
+  Result<void> send_notification(const Notification& notification) override;
+  Result<void> withdraw_notification(const std::string& id) override;
   int run(App& app) override;
   void exit(int code) override;
 
@@ -131,6 +144,14 @@ class FakeBackend : public Backend {
   std::vector<SaveDialogOptions> save_dialogs() const;
   void answer_message_dialogs(bool ok) { message_answer_ = ok; }
   std::vector<std::pair<std::string, MessageDialog>> message_dialogs() const;
+  // Answered at once, in turn; cancelled once no answer is left.
+  void show_file_dialog(const std::string& window_label, FileDialog dialog,
+                        FileDialogDone done) override;
+  void answer_file_dialog(FileDialogAnswer answer);
+  std::vector<std::pair<std::string, FileDialog>> file_dialogs() const;
+  // Sent, in order; withdrawn ones as "withdraw:<id>" with empty texts.
+  std::vector<Notification> notifications() const;
+  void fail_notifications(bool fail) { fail_notifications_ = fail; }
 
  private:
   FakeRuntime runtime_;
@@ -144,6 +165,10 @@ class FakeBackend : public Backend {
   std::vector<SaveDialogOptions> save_dialogs_;
   std::atomic<bool> message_answer_{true};
   std::vector<std::pair<std::string, MessageDialog>> message_dialogs_;
+  std::deque<FileDialogAnswer> file_answers_;
+  std::vector<Notification> notifications_;
+  std::atomic<bool> fail_notifications_{false};
+  std::vector<std::pair<std::string, FileDialog>> file_dialogs_;
   std::vector<std::string> launch_arguments_;
 };
 

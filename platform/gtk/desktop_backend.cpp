@@ -5,6 +5,7 @@
 #include "platform/gtk/app_scheme.hpp"
 #include "platform/gtk/data_dir.hpp"
 #include "platform/gtk/desktop_window.hpp"
+#include "platform/gtk/file_dialog.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/message_dialog.hpp"
 #include "platform/gtk/web_extension_dir.hpp"
@@ -44,6 +45,12 @@ Result<void> DesktopBackend::init(App& app) {
   const std::string& id = app.context().config.identifier;
   if (find_component<component::SingleInstance>(app) && !g_application_id_is_valid(id.c_str()))
     return Error{"the identifier `" + id + "` cannot name the single instance on D-Bus"};
+
+  notifier_ = std::make_unique<DesktopNotifier>(
+      [this]() -> GApplication* {
+        return application_ ? G_APPLICATION(application_->get()) : nullptr;
+      },
+      app.context().config.product_name, id);
 
   if (const auto* flags = find_component<component::WindowState>(app)) {
     auto dir = app.app_data_dir();
@@ -116,25 +123,52 @@ Result<std::shared_ptr<WindowImpl>> DesktopBackend::create_window(App& app,
   });
 }
 
+GtkWindow* DesktopBackend::dialog_parent(const std::string& window_label) const {
+  assert_main_thread();
+  // Over the calling window while it shows; a hidden one would hide the
+  // dialog, and another window may go away with the dialog still open.
+  for (const auto& entry : windows_)
+    if (auto window = entry.lock(); window && window->label() == window_label) {
+      GtkWindow* own = window->gtk_window();
+      if (own && gtk_widget_get_visible(GTK_WIDGET(own))) return own;
+    }
+  return nullptr;
+}
+
 void DesktopBackend::show_message_dialog(const std::string& window_label, MessageDialog dialog,
                                          MessageDialogDone done) {
   run_on_main([this, window_label, dialog = std::move(dialog), done = std::move(done)]() mutable {
-    // Over the calling window while it shows; a hidden one would hide the
-    // dialog, and another window may go away with the dialog still open.
-    GtkWindow* parent = nullptr;
-    for (const auto& entry : windows_)
-      if (auto window = entry.lock(); window && window->label() == window_label) {
-        GtkWindow* own = window->gtk_window();
-        if (own && gtk_widget_get_visible(GTK_WIDGET(own))) parent = own;
-      }
-    gtk::show_message_dialog(parent, dialog, std::move(done));
+    gtk::show_message_dialog(dialog_parent(window_label), dialog, std::move(done));
   });
+}
+
+void DesktopBackend::show_file_dialog(const std::string& window_label, FileDialog dialog,
+                                      FileDialogDone done) {
+  run_on_main([this, window_label, dialog = std::move(dialog), done = std::move(done)]() mutable {
+    gtk::show_file_dialog(dialog_parent(window_label), dialog, std::move(done));
+  });
+}
+
+Result<void> DesktopBackend::send_notification(const Notification& notification) {
+  return notifier_->send(notification);
+}
+
+Result<void> DesktopBackend::withdraw_notification(const std::string& id) {
+  return notifier_->withdraw(id);
 }
 
 void DesktopBackend::emit_to_pages(const Event& event) {
   run_on_main([this, event] {
     for (const auto& entry : windows_)
       if (auto window = entry.lock()) window->deliver(event);
+  });
+}
+
+void DesktopBackend::emit_to_page(const std::string& window_label, const Event& event) {
+  run_on_main([this, window_label, event] {
+    for (const auto& entry : windows_)
+      if (auto window = entry.lock(); window && window->label() == window_label)
+        window->deliver(event);
   });
 }
 

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "platform/app.hpp"
+#include "platform/gtk/data_dir.hpp"
 #include "platform/gtk/desktop_application.hpp"
 #include "platform/gtk/glib_ptr.hpp"
+#include "platform/gtk/notifications.hpp"
 #include "platform/gtk/page_channel.hpp"
 #include "platform/gtk/save_dialog.hpp"
 #include "platform/gtk/window_state.hpp"
@@ -33,14 +35,22 @@ class DesktopBackend : public Backend {
   Result<std::shared_ptr<WindowImpl>> create_window(App& app,
                                                     const WindowOptions& options) override;
   void emit_to_pages(const Event& event) override;
+  void emit_to_page(const std::string& window_label, const Event& event) override;
   std::optional<std::filesystem::path> user_data_root() const override { return data_root_; }
   std::optional<std::filesystem::path> user_config_root() const override { return config_root_; }
+  std::optional<std::filesystem::path> user_directory(std::string_view kind) const override {
+    return user_directory_from_environment(kind);
+  }
   std::vector<std::string> launch_arguments() const override { return process_arguments(); }
   SaveDialogAnswer save_file_dialog(const SaveDialogOptions& options) override {
     return run_save_dialog(options);
   }
   void show_message_dialog(const std::string& window_label, MessageDialog dialog,
                            MessageDialogDone done) override;
+  void show_file_dialog(const std::string& window_label, FileDialog dialog,
+                        FileDialogDone done) override;
+  Result<void> send_notification(const Notification& notification) override;
+  Result<void> withdraw_notification(const std::string& id) override;
   int run(App& app) override;
   void exit(int code) override;
 
@@ -52,6 +62,8 @@ class DesktopBackend : public Backend {
   void window_destroyed(const DesktopWindow& window);
 
  private:
+  // The window a dialog of that window's call goes over, if any.
+  GtkWindow* dialog_parent(const std::string& window_label) const;
   void start_up();
   void activate();
   void second_instance(std::vector<std::string> args, std::string cwd);
@@ -65,6 +77,7 @@ class DesktopBackend : public Backend {
   std::unique_ptr<DesktopApplication> application_;
   GObjectPtr<WebKitWebContext> web_context_;
   std::unique_ptr<WindowStateKeeper> window_state_;
+  std::unique_ptr<DesktopNotifier> notifier_;
   std::vector<std::weak_ptr<DesktopWindow>> windows_;  // main thread
   bool set_up_ = false;
   std::mutex exit_mutex_;

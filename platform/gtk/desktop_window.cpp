@@ -371,6 +371,90 @@ Result<std::vector<Monitor>> DesktopWindow::available_monitors() {
       [](GtkWindow*) -> Result<std::vector<Monitor>> { return physical_monitors(); });
 }
 
+Result<std::optional<Monitor>> DesktopWindow::primary_monitor() {
+  return on_main<std::optional<Monitor>>([](GtkWindow* window) -> Result<std::optional<Monitor>> {
+    GdkMonitor* primary =
+        gdk_display_get_primary_monitor(gtk_widget_get_display(GTK_WIDGET(window)));
+    if (!primary) return std::optional<Monitor>();
+    return std::optional<Monitor>(physical_monitor(primary));
+  });
+}
+
+Result<PhysicalPosition> DesktopWindow::cursor_position() {
+  return on_main<PhysicalPosition>([](GtkWindow* window) -> Result<PhysicalPosition> {
+    // On Wayland the pointer is known only over the client's own surfaces.
+    if (!window_positions_known()) return Error{"this desktop does not tell the pointer position"};
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(window)));
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return Error{"there is no pointer"};
+    int x = 0;
+    int y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+    return PhysicalPosition{x * scale, y * scale};
+  });
+}
+
+Result<WindowFacts> DesktopWindow::facts() {
+  return on_main<WindowFacts>([&](GtkWindow* window) -> Result<WindowFacts> {
+    GtkWidget* widget = GTK_WIDGET(window);
+    GdkWindow* surface = gtk_widget_get_window(widget);
+    const int scale = gtk_widget_get_scale_factor(widget);
+    auto physical = [scale](int x, int y, int width, int height) {
+      return PhysicalRect{{x * scale, y * scale}, {width * scale, height * scale}};
+    };
+    WindowFacts facts;
+    const char* title = gtk_window_get_title(window);
+    facts.title = title ? title : "";
+    facts.scale_factor = scale;
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(window, &width, &height);
+    facts.inner_size = physical(0, 0, width, height).size;
+    const GdkRectangle outer = outer_rectangle(window);
+    const PhysicalRect outer_area = physical(outer.x, outer.y, outer.width, outer.height);
+    facts.outer_size = outer_area.size;
+    if (window_positions_known()) {
+      facts.outer_position = outer_area.position;
+      int x = outer.x;
+      int y = outer.y;
+      if (surface && gtk_widget_get_mapped(widget)) gdk_window_get_origin(surface, &x, &y);
+      facts.inner_position = physical(x, y, 0, 0).position;
+    }
+    GtkAllocation view;
+    gtk_widget_get_allocation(GTK_WIDGET(web_view_), &view);
+    facts.web_view = physical(view.x, view.y, view.width, view.height);
+    const GdkWindowState state = surface ? gdk_window_get_state(surface) : GdkWindowState(0);
+    facts.fullscreen = state & GDK_WINDOW_STATE_FULLSCREEN;
+    facts.minimized = state & GDK_WINDOW_STATE_ICONIFIED;
+    facts.always_on_top = state & GDK_WINDOW_STATE_ABOVE;
+    facts.maximized = gtk_window_is_maximized(window);
+    facts.focused = gtk_window_is_active(window);
+    facts.decorated = gtk_window_get_decorated(window);
+    facts.resizable = gtk_window_get_resizable(window);
+    // The window manager maximizes no window that cannot be resized.
+    facts.maximizable = maximizable_ && facts.resizable;
+    facts.minimizable = true;
+    facts.closable = gtk_window_get_deletable(window);
+    facts.visible = gtk_widget_get_visible(widget);
+    facts.enabled = gtk_widget_is_sensitive(widget);
+    GdkMonitor* monitor =
+        surface ? gdk_display_get_monitor_at_window(gtk_widget_get_display(widget), surface)
+                : nullptr;
+    if (monitor) facts.monitor = physical_monitor(monitor);
+    return facts;
+  });
+}
+
+Result<void> DesktopWindow::toggle_maximize() {
+  return act([this](GtkWindow* window) {
+    if (gtk_window_is_maximized(window))
+      gtk_window_unmaximize(window);
+    else if (maximizable_ && gtk_window_get_resizable(window))
+      gtk_window_maximize(window);
+  });
+}
+
 Result<Theme> DesktopWindow::theme() {
   return on_main<Theme>([](GtkWindow*) -> Result<Theme> { return desktop_theme(); });
 }

@@ -39,6 +39,10 @@ class DesktopWindow : public WindowImpl, public std::enable_shared_from_this<Des
   Result<PhysicalPosition> outer_position() override;
   Result<PhysicalSize> outer_size() override;
   Result<std::vector<Monitor>> available_monitors() override;
+  Result<std::optional<Monitor>> primary_monitor() override;
+  Result<PhysicalPosition> cursor_position() override;
+  Result<WindowFacts> facts() override;
+  Result<void> toggle_maximize() override;
   Result<Theme> theme() override;
   Result<void> eval(const std::string& script) override;
   Result<void> set_zoom(double factor) override;

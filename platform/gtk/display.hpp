@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtk/gtk.h>
+
 #include <vector>
 
 #include "platform/window.hpp"
@@ -12,5 +14,8 @@ bool window_positions_known();
 // Every monitor's whole area, in physical pixels, in the order GDK lists
 // them. Main thread.
 std::vector<Monitor> physical_monitors();
+
+// One GDK monitor in physical pixels. Main thread.
+Monitor physical_monitor(GdkMonitor* monitor);
 
 }  // namespace platform::gtk

@@ -1,0 +1,475 @@
+// The framework's own commands as pages reach them: through the access
+// check of the shell's real context, on the fake backend.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <set>
+
+#include "commands/dispatch.hpp"
+#include "context/app_context.hpp"
+#include "context/build_config.hpp"
+#include "context/embedded_assets.hpp"
+#include "test_support.hpp"
+
+namespace shell {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Json;
+
+struct Settled {
+  bool resolved = false;
+  Json value;
+};
+
+const platform::AppContext& shell_context() {
+  static const platform::AppContext context = build_app_context(EMBEDDED_ASSETS);
+  return context;
+}
+
+const std::string DEV_PAGE = std::string(build_config::DEV_ORIGIN) + "/en/invoices";
+
+struct FrameworkCommands : ::testing::Test {
+  testing::TempDir dir;
+  platform::fake::FakeApp fx = make(shell_context());
+
+  platform::fake::FakeApp make(platform::AppContext context) {
+    platform::AppSpec spec;
+    spec.components = testing::shell_components();
+    spec.command_handler = dispatch_command;
+    platform::StateMap state;
+    state.manage(ZoomState(1.0));
+    state.manage(PendingDeepLink{});
+    state.manage(NetworkState(true));
+    auto app = platform::fake::make_fake_app(dir.path(), std::move(context), std::move(spec),
+                                             std::move(state));
+    for (const char* label : {"main", "splash"}) {
+      platform::WindowOptions options = testing::window_named(label, false);
+      options.title = std::string("Title of ") + label;
+      EXPECT_TRUE(app.app->build_window(options));
+    }
+    return app;
+  }
+
+  std::optional<Settled> call(const std::string& name, Json args = Json::object(),
+                              const std::string& window = "main",
+                              const std::string& page = DEV_PAGE) {
+    auto settled = std::make_shared<std::optional<Settled>>();
+    platform::CommandCall call{
+        name,
+        std::move(args),
+        window,
+        page,
+        std::make_shared<platform::Responder>([settled](bool resolved, const Json& value) {
+          *settled = Settled{resolved, value};
+        }),
+        page.rfind("app://", 0) == 0};
+    fx.app->invoke(std::move(call));
+    fx.backend->fake_runtime().run_until_idle();
+    return *settled;
+  }
+
+  Json resolved(const std::string& name, Json args = Json::object(),
+                const std::string& window = "main") {
+    auto settled = call(name, std::move(args), window);
+    EXPECT_TRUE(settled && settled->resolved)
+        << name << ": " << (settled ? settled->value : Json());
+    return settled ? settled->value : Json();
+  }
+
+  std::string rejected(const std::string& name, Json args = Json::object(),
+                       const std::string& window = "main", const std::string& page = DEV_PAGE) {
+    auto settled = call(name, std::move(args), window, page);
+    EXPECT_TRUE(settled && !settled->resolved && settled->value.is_string())
+        << name << ": " << (settled ? settled->value : Json());
+    return settled && settled->value.is_string() ? settled->value.get<std::string>() : "";
+  }
+
+  std::shared_ptr<platform::fake::FakeWindow> window(const std::string& label) {
+    return fx.backend->window(label);
+  }
+};
+
+// Commands that no desktop on Linux gives a meaning.
+const std::set<std::string> UNSUPPORTED = {
+    "app.register_listener",
+    "app.remove_listener",
+    "fs.scope_app_index",
+    "fs.scope_app_recursive",
+    "image.new",
+    "image.from_bytes",
+    "image.from_path",
+    "image.rgba",
+    "image.size",
+    "menu.new",
+    "menu.append",
+    "menu.prepend",
+    "menu.insert",
+    "menu.remove",
+    "menu.remove_at",
+    "menu.items",
+    "menu.get",
+    "menu.popup",
+    "menu.create_default",
+    "menu.set_as_app_menu",
+    "menu.set_as_window_menu",
+    "menu.text",
+    "menu.set_text",
+    "menu.is_enabled",
+    "menu.set_enabled",
+    "menu.set_accelerator",
+    "menu.set_as_windows_menu",
+    "menu.set_as_help_menu",
+    "menu.is_checked",
+    "menu.set_checked",
+    "menu.set_icon",
+    "notification.register_action_types",
+    "notification.register_listener",
+    "notification.list_channels",
+    "notification.delete_channel",
+    "notification.create_channel",
+    "resources.close",
+    "tray.new",
+    "tray.get_by_id",
+    "tray.remove_by_id",
+    "tray.set_icon",
+    "tray.set_menu",
+    "tray.set_tooltip",
+    "tray.set_title",
+    "tray.set_visible",
+    "tray.set_temp_dir_path",
+    "tray.set_icon_as_template",
+    "tray.set_icon_with_template",
+    "tray.set_show_menu_on_left_click",
+    "window.activity_name",
+    "window.scene_identifier",
+};
+
+TEST_F(FrameworkCommands, EveryGrantedCommandHasAHandler) {
+  std::set<std::string> unsupported;
+  const auto& table = shell_context().access.allowed;
+  ASSERT_EQ(table.size(), 147u);
+  for (const auto& [name, entries] : table) {
+    // The shell's own commands are its dispatch's (commands_test).
+    if (name.find('.') == std::string::npos) continue;
+    // Answered by the web view's inspector, which comes with the menus.
+    if (name == "webview.toggle_devtools") continue;
+    auto settled = call(name);
+    ASSERT_TRUE(settled) << name << " never answered";
+    if (settled->resolved) continue;
+    ASSERT_TRUE(settled->value.is_string()) << name;
+    const std::string error = settled->value.get<std::string>();
+    EXPECT_NE(error, "command " + name + " not found");
+    EXPECT_NE(error, "command " + name + " not allowed");
+    if (error == name + " is not supported on this platform") unsupported.insert(name);
+  }
+  EXPECT_EQ(unsupported, UNSUPPORTED);
+  // A name nobody defines is still not found.
+  EXPECT_EQ(rejected("window.set_title"), "command window.set_title not allowed");
+}
+
+TEST_F(FrameworkCommands, PagesOutsideTheListsAreRefusedBeforeAnyWork) {
+  const std::string other_site = "https://evil.test/";
+  const std::string plain_http = "http://app." + std::string(build_config::MAKER_DOMAIN) + "/";
+  struct Case {
+    std::string window;
+    std::string page;
+  };
+  const Case callers[] = {{"main", other_site},
+                          {"main", plain_http},
+                          {"splash", "app://localhost/index.html"},
+                          {"shortcuts", "app://localhost/shortcuts.html"}};
+  const std::pair<const char*, Json> commands[] = {
+      {"notification.notify", {{"options", {{"title", "t"}, {"body", "b"}}}}},
+      {"fs.read_text_file", {{"path", (dir.path() / "a.txt").string()}}},
+      {"fs.mkdir", {{"path", (dir.path() / "made").string()}}},
+      {"dialog.open", Json::object()},
+      {"dialog.save", Json::object()},
+      {"window.hide", Json::object()},
+      {"window.show", Json::object()},
+      {"window.close", Json::object()},
+      {"window.set_badge_count", {{"count", 3}}},
+      {"webview.print", Json::object()},
+      {"webview.set_zoom", {{"value", 2}}},
+      {"webview.clear_all_browsing_data", Json::object()},
+  };
+  const auto main_calls = window("main")->calls().size();
+  for (const auto& caller : callers)
+    for (const auto& [name, args] : commands)
+      EXPECT_EQ(rejected(name, args, caller.window, caller.page),
+                "command " + std::string(name) + " not allowed")
+          << name << " from " << caller.page << " in " << caller.window;
+  EXPECT_TRUE(fx.backend->notifications().empty());
+  EXPECT_TRUE(fx.backend->file_dialogs().empty());
+  EXPECT_EQ(window("main")->calls().size(), main_calls);
+  EXPECT_FALSE(fs::exists(dir.path() / "made"));
+}
+
+TEST_F(FrameworkCommands, EventsReachNativeListenersAndPages) {
+  std::vector<Json> heard;
+  ASSERT_TRUE(
+      fx.app->listen("sale-synced", [&](const platform::Event& e) { heard.push_back(e.payload); }));
+  resolved("event.emit", {{"event", "sale-synced"}, {"payload", {{"n", 1}}}});
+  resolved("event.emit_to", {{"target", "splash"}, {"event", "sale-synced"}, {"payload", 2}});
+  resolved("event.emit_to",
+           {{"target", {{"kind", "WebviewWindow"}, {"label", "main"}}}, {"event", "sale-synced"}});
+  EXPECT_EQ(heard, (std::vector<Json>{{{"n", 1}}, 2, nullptr}));
+  EXPECT_EQ(fx.backend->page_events_named("sale-synced").size(), 1u);
+  EXPECT_EQ(fx.backend->page_events_named("splash>sale-synced").size(), 1u);
+  EXPECT_EQ(fx.backend->page_events_named("main>sale-synced").size(), 1u);
+
+  EXPECT_EQ(rejected("event.emit", {{"event", "bad name!"}}), "invalid event name: bad name!");
+  EXPECT_EQ(rejected("event.emit", {{"payload", 1}}),
+            "invalid argument `event` of command event.emit: expected a string");
+  EXPECT_EQ(resolved("event.unlisten", {{"event", "sale-synced"}, {"eventId", 3}}), nullptr);
+}
+
+TEST_F(FrameworkCommands, WindowOperationsActOnTheCallerOrTheNamedWindow) {
+  resolved("window.show");
+  EXPECT_TRUE(window("main")->visible());
+  EXPECT_TRUE(resolved("window.is_visible").get<bool>());
+  resolved("window.hide");
+  EXPECT_FALSE(window("main")->visible());
+  resolved("window.show", {{"label", "splash"}});
+  EXPECT_TRUE(window("splash")->visible());
+  EXPECT_FALSE(window("main")->visible());
+  EXPECT_EQ(rejected("window.show", {{"label", "nowhere"}}), "no window has the label `nowhere`");
+
+  EXPECT_EQ(resolved("window.title"), "Title of main");
+  EXPECT_EQ(resolved("window.title", {{"label", "splash"}}), "Title of splash");
+  EXPECT_EQ(resolved("window.list"), Json({"main", "splash"}));
+  EXPECT_EQ(resolved("window.outer_size"), Json({{"width", 1440}, {"height", 900}}));
+  EXPECT_EQ(resolved("window.outer_position"), Json({{"x", 100}, {"y", 100}}));
+  EXPECT_EQ(resolved("window.theme"), "light");
+  EXPECT_EQ(resolved("window.current_monitor")["size"], Json({{"width", 1920}, {"height", 1080}}));
+  EXPECT_EQ(resolved("window.monitor_from_point", {{"x", 5000}, {"y", 0}}), nullptr);
+  EXPECT_EQ(resolved("window.monitor_from_point", {{"x", 10}, {"y", 10}})["position"],
+            Json({{"x", 0}, {"y", 0}}));
+  EXPECT_FALSE(resolved("window.is_maximized").get<bool>());
+  resolved("window.toggle_maximize");
+  EXPECT_TRUE(resolved("window.is_maximized").get<bool>());
+
+  resolved("window.set_badge_count", {{"count", 4}});
+  resolved("window.set_badge_count", {{"count", nullptr}});
+  EXPECT_EQ(window("main")->calls_starting("set_badge_count"),
+            (std::vector<std::string>{"set_badge_count:4", "set_badge_count:none"}));
+  resolved("window.set_focus");
+  EXPECT_EQ(window("main")->calls_starting("set_focus").size(), 1u);
+
+  resolved("webview.set_zoom", {{"value", 1.5}});
+  EXPECT_EQ(window("main")->calls_starting("set_zoom"), std::vector<std::string>{"set_zoom:1.5"});
+  EXPECT_EQ(rejected("webview.set_zoom", {{"value", "big"}}),
+            "invalid argument `value` of command webview.set_zoom: expected a number");
+  EXPECT_EQ(rejected("webview.set_zoom", {{"value", 0}}), "invalid zoom factor");
+  resolved("webview.print");
+  resolved("webview.clear_all_browsing_data");
+  EXPECT_EQ(window("main")->calls_starting("print").size(), 1u);
+  EXPECT_EQ(window("main")->calls_starting("clear_browsing_data").size(), 1u);
+  EXPECT_EQ(resolved("webview.list")[0], Json({{"label", "main"}, {"windowLabel", "main"}}));
+
+  // Closing asks, as the close button does; the window's handlers decide.
+  resolved("window.close", {{"label", "splash"}});
+  EXPECT_TRUE(window("splash")->destroyed());
+}
+
+TEST_F(FrameworkCommands, ApplicationFactsComeFromTheContext) {
+  EXPECT_EQ(resolved("app.version"), "1.0.9");
+  EXPECT_EQ(resolved("app.name"), "QuorvANta UAE FTA e-invoicing");
+  EXPECT_EQ(resolved("app.identifier"), shell_context().config.identifier);
+  EXPECT_EQ(resolved("app.supports_multiple_windows"), true);
+}
+
+TEST_F(FrameworkCommands, PathsAreTextArithmetic) {
+  EXPECT_EQ(resolved("path.join", {{"paths", {"/a/b", "../c", "d.txt"}}}), "/a/c/d.txt");
+  EXPECT_EQ(resolved("path.normalize", {{"path", "/a/./b/../c"}}), "/a/c");
+  EXPECT_EQ(resolved("path.dirname", {{"path", "/a/b/c.txt"}}), "/a/b");
+  EXPECT_EQ(resolved("path.basename", {{"path", "/a/b/c.txt"}, {"ext", ".txt"}}), "c");
+  EXPECT_EQ(resolved("path.extname", {{"path", "/a/b/c.tar.gz"}}), "gz");
+  EXPECT_EQ(resolved("path.is_absolute", {{"path", "a/b"}}), false);
+  EXPECT_EQ(resolved("path.resolve_directory", {{"directory", "appData"}, {"path", "x"}}),
+            (dir.path() / shell_context().config.identifier / "x").string());
+  EXPECT_EQ(rejected("path.resolve_directory", {{"directory", "nowhere"}}),
+            "unknown directory: nowhere");
+}
+
+// What a path on disk holds, "" when nothing is there.
+std::string on_disk(const fs::path& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(FrameworkCommands, TheGrantedFileScopeIsEmptySoEveryPathIsForbidden) {
+  const fs::path data = dir.path() / shell_context().config.identifier;
+  fs::create_directories(data);
+  testing::write_file(data / "notes.txt", "kept");
+  const auto before = fs::last_write_time(data / "notes.txt");
+  const std::pair<const char*, fs::path> cases[] = {
+      {"fs.read_text_file", data / "notes.txt"},
+      {"fs.read_file", data / "notes.txt"},
+      {"fs.read_text_file_lines", data / "notes.txt"},
+      {"fs.exists", data / "notes.txt"},
+      {"fs.read_dir", data},
+      {"fs.mkdir", data / "new"},
+      {"fs.read_text_file", "/etc/passwd"},
+      {"fs.read_dir", "relative/path"},
+  };
+  for (const auto& [name, path] : cases)
+    EXPECT_EQ(rejected(name, {{"path", path.string()}, {"options", {{"recursive", true}}}}),
+              "forbidden path: " + path.string())
+        << name;
+  EXPECT_FALSE(fs::exists(data / "new"));
+  EXPECT_EQ(on_disk(data / "notes.txt"), "kept");
+  EXPECT_EQ(fs::last_write_time(data / "notes.txt"), before);
+  // Writing is granted to nobody: the check refuses it before the scope.
+  EXPECT_EQ(rejected("fs.write_file", {{"path", (data / "x").string()}, {"data", {1}}}),
+            "command fs.write_file not allowed");
+  EXPECT_FALSE(fs::exists(data / "x"));
+}
+
+struct ScopedFiles : FrameworkCommands {
+  fs::path scope_dir = dir.path() / "scope";
+  fs::path outside = dir.path() / "outside";
+
+  void SetUp() override {
+    fs::create_directories(scope_dir / "sub");
+    fs::create_directories(outside);
+    testing::write_file(scope_dir / "in.txt", "inside\r\nline two");
+    testing::write_file(outside / "secret.txt", "secret");
+    testing::write_file(scope_dir / "sub" / "private.key", "key");
+    fs::create_symlink(outside / "secret.txt", scope_dir / "link.txt");
+    fs::create_directory_symlink(outside, scope_dir / "dirlink");
+    platform::AppContext context = shell_context();
+    context.access.global_scopes["fs"].allowed = {Json(scope_dir.string() + "/**")};
+    context.access.global_scopes["fs"].denied = {Json{{"path", scope_dir.string() + "/**/*.key"}}};
+    fx = make(std::move(context));
+  }
+};
+
+TEST_F(ScopedFiles, ReadsWithinTheScope) {
+  EXPECT_EQ(resolved("fs.read_text_file", {{"path", (scope_dir / "in.txt").string()}}),
+            "inside\r\nline two");
+  EXPECT_EQ(resolved("fs.read_text_file_lines", {{"path", (scope_dir / "in.txt").string()}}),
+            Json({"inside", "line two"}));
+  EXPECT_EQ(
+      resolved("fs.read_file", {{"path", (scope_dir / "sub" / ".." / "in.txt").string()}}).size(),
+      16u);
+  EXPECT_EQ(resolved("fs.exists", {{"path", (scope_dir / "none").string()}}), false);
+  auto entries = resolved("fs.read_dir", {{"path", scope_dir.string()}});
+  std::set<std::string> names;
+  for (const auto& entry : entries) names.insert(entry["name"].get<std::string>());
+  EXPECT_EQ(names, (std::set<std::string>{"in.txt", "sub", "link.txt", "dirlink"}));
+  resolved("fs.mkdir",
+           {{"path", (scope_dir / "a" / "b").string()}, {"options", {{"recursive", true}}}});
+  EXPECT_TRUE(fs::is_directory(scope_dir / "a" / "b"));
+  EXPECT_NE(rejected("fs.mkdir", {{"path", (scope_dir / "c" / "d").string()}}), "");
+  EXPECT_FALSE(fs::exists(scope_dir / "c"));
+}
+
+TEST_F(ScopedFiles, NoPathLeadsOutOfTheScope) {
+  const std::string escapes[] = {
+      (scope_dir / ".." / "outside" / "secret.txt").string(),
+      (scope_dir / "sub" / ".." / ".." / "outside" / "secret.txt").string(),
+      (scope_dir / "nothing" / ".." / ".." / "outside" / "secret.txt").string(),
+      (scope_dir / "link.txt").string(),
+      (scope_dir / "dirlink" / "secret.txt").string(),
+      (scope_dir / "sub" / "private.key").string(),
+      "scope/in.txt",
+  };
+  for (const auto& path : escapes)
+    EXPECT_EQ(rejected("fs.read_text_file", {{"path", path}}), "forbidden path: " + path);
+  const std::string made_outside[] = {
+      (scope_dir / ".." / "outside" / "made").string(),
+      (scope_dir / "nothing" / ".." / ".." / "outside" / "made").string(),
+      (scope_dir / "dirlink" / "made").string(),
+      (scope_dir / "sub" / "x.key").string(),
+  };
+  for (const auto& path : made_outside)
+    EXPECT_EQ(rejected("fs.mkdir", {{"path", path}, {"options", {{"recursive", true}}}}),
+              "forbidden path: " + path);
+  EXPECT_FALSE(fs::exists(outside / "made"));
+  EXPECT_FALSE(fs::exists(scope_dir / "sub" / "x.key"));
+  EXPECT_EQ(on_disk(outside / "secret.txt"), "secret");
+}
+
+TEST_F(FrameworkCommands, NotificationsCarryTheirTextsAsData) {
+  EXPECT_EQ(resolved("notification.is_permission_granted"), true);
+  EXPECT_EQ(resolved("notification.request_permission"), "granted");
+  EXPECT_EQ(resolved("notification.permission_state"), "granted");
+  const std::string body = "<b>INV-42</b> & <a href=\"file:///etc\">more</a>; $(rm -rf ~)";
+  resolved("notification.notify", {{"options", {{"title", "Sent <i>now</i>"}, {"body", body}}}});
+  resolved("notification.notify", {{"options", "Title only"}});
+  resolved("notification.batch",
+           {{"notifications", {{{"id", 7}, {"title", "a"}}, {{"title", "b"}, {"body", "c"}}}}});
+  const auto sent = fx.backend->notifications();
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(sent[0].title, "Sent <i>now</i>");
+  EXPECT_EQ(sent[0].body, body);
+  EXPECT_EQ(sent[1].title, "Title only");
+  EXPECT_EQ(sent[1].body, "");
+  EXPECT_EQ(sent[2].id, "7");
+  EXPECT_EQ(resolved("notification.get_active").size(), 4u);
+  EXPECT_EQ(resolved("notification.get_pending"), Json::array());
+  resolved("notification.remove_active", {{"notifications", {{{"id", 7}}, sent[0].id}}});
+  EXPECT_EQ(resolved("notification.get_active").size(), 2u);
+  EXPECT_EQ(fx.backend->notifications().back().id, "withdraw:" + sent[0].id);
+
+  EXPECT_EQ(rejected("notification.notify", {{"options", {{"body", "no title"}}}}),
+            "invalid argument `title` of command notification.notify: expected a string");
+  fx.backend->fail_notifications(true);
+  EXPECT_EQ(rejected("notification.notify", {{"options", "x"}}), "no notification service");
+  EXPECT_EQ(resolved("notification.get_active").size(), 2u);
+}
+
+TEST_F(FrameworkCommands, FileDialogsAnswerPathsOrNull) {
+  fx.backend->answer_file_dialog(
+      std::optional<std::vector<fs::path>>({"/home/u/a.xml", "/home/u/b.xml"}));
+  EXPECT_EQ(resolved("dialog.open", {{"multiple", true},
+                                     {"title", "Import"},
+                                     {"defaultPath", "/home/u"},
+                                     {"filters", {{{"name", "XML"}, {"extensions", {"xml"}}}}}}),
+            Json({"/home/u/a.xml", "/home/u/b.xml"}));
+  fx.backend->answer_file_dialog(std::optional<std::vector<fs::path>>({"/home/u/out.pdf"}));
+  EXPECT_EQ(resolved("dialog.save", {{"defaultPath", "invoice.pdf"}}), "/home/u/out.pdf");
+  EXPECT_EQ(resolved("dialog.open", {{"directory", true}}), nullptr);
+  fx.backend->answer_file_dialog(platform::Error{"the chosen location is not a local file"});
+  EXPECT_EQ(rejected("dialog.save"), "the chosen location is not a local file");
+
+  const auto dialogs = fx.backend->file_dialogs();
+  ASSERT_EQ(dialogs.size(), 4u);
+  EXPECT_EQ(dialogs[0].first, "main");
+  const auto& open = dialogs[0].second;
+  EXPECT_EQ(open.mode, platform::FileDialog::Mode::open);
+  EXPECT_TRUE(open.multiple);
+  EXPECT_EQ(open.title, "Import");
+  EXPECT_EQ(open.default_path, fs::path("/home/u"));
+  ASSERT_EQ(open.filters.size(), 1u);
+  EXPECT_EQ(open.filters[0].extensions, std::vector<std::string>{"xml"});
+  EXPECT_EQ(dialogs[1].second.mode, platform::FileDialog::Mode::save);
+  EXPECT_EQ(dialogs[1].second.default_path, fs::path("invoice.pdf"));
+  EXPECT_TRUE(dialogs[2].second.directory);
+
+  EXPECT_EQ(rejected("dialog.open", {{"filters", "xml"}}),
+            "invalid argument `filters` of command dialog.open: expected an array of {name, "
+            "extensions}");
+  EXPECT_EQ(fx.backend->file_dialogs().size(), 4u);
+}
+
+TEST_F(FrameworkCommands, MessageDialogsHaveTheirButtons) {
+  fx.backend->answer_message_dialogs(false);
+  EXPECT_EQ(resolved("dialog.message", {{"message", "Sure?"}, {"buttons", "yes_no"}}), false);
+  EXPECT_EQ(resolved("dialog.message",
+                     {{"message", "Go?"}, {"buttons", "ok_cancel"}, {"kind", "warning"}}),
+            false);
+  EXPECT_EQ(rejected("dialog.message", {{"message", "x"}, {"buttons", "maybe"}}),
+            "invalid argument `buttons` of command dialog.message: expected \"ok\", \"ok_cancel\" "
+            "or \"yes_no\"");
+  const auto dialogs = fx.backend->message_dialogs();
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[0].second.buttons, platform::MessageDialog::Buttons::yes_no);
+  EXPECT_EQ(dialogs[1].second.buttons, platform::MessageDialog::Buttons::ok_cancel);
+  EXPECT_EQ(dialogs[1].second.kind, platform::MessageDialog::Kind::warning);
+}
+
+}  // namespace
+}  // namespace shell
