@@ -1,5 +1,5 @@
-#include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <libsoup/soup.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -132,6 +132,25 @@ TEST(FetchServerStatusRequest, IsAPlainGetOnAConnectionOfItsOwn) {
     EXPECT_EQ(head.find(header), std::string::npos) << heads[0];
 }
 
+// Each 3xx with a Location to a second server: followed or final.
+TEST(FetchServerStatusRequest, FollowsOnlyTheRedirectStatusesOfHttp) {
+  struct Case {
+    int code;
+    bool followed;
+  };
+  for (const Case c :
+       {Case{301, true}, Case{302, true}, Case{303, true}, Case{307, true}, Case{308, true},
+        Case{300, false}, Case{304, false}, Case{305, false}, Case{306, false}}) {
+    HttpServer target(in_turn({HttpServer::status(204)}));
+    HttpServer server(in_turn({HttpServer::status(c.code, "Location: " + target.url() + "\r\n")}));
+    const auto outcome = fetch_server_status(server.url());
+    ASSERT_TRUE(outcome) << c.code;
+    EXPECT_EQ(outcome->status, c.followed ? 204 : c.code);
+    EXPECT_FALSE(outcome->server_error) << c.code;
+    EXPECT_EQ(target.connections(), c.followed ? 1u : 0u) << c.code;
+  }
+}
+
 TEST(FetchServerStatusRequest, RedirectsGoToHttpAndHttpsOnly) {
   HttpServer ftp_target(in_turn({HttpServer::status(200)}));
   HttpServer server(in_turn({HttpServer::status(
@@ -204,18 +223,19 @@ class SelfSignedServer {
 };
 
 // The status that a client trusting any certificate gets.
-long status_without_verification(const std::string& url) {
-  CURL* curl = curl_easy_init();
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 5L);
-  curl_easy_setopt(
-      curl, CURLOPT_WRITEFUNCTION,
-      +[](char*, std::size_t size, std::size_t n, void*) { return size * n; });
-  long status = 0;
-  if (curl_easy_perform(curl) == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_cleanup(curl);
+unsigned status_without_verification(const std::string& url) {
+  SoupSession* session = soup_session_new_with_options("timeout", 5, nullptr);
+  SoupMessage* message = soup_message_new("GET", url.c_str());
+  g_signal_connect(message, "accept-certificate",
+                   G_CALLBACK(+[](SoupMessage*, GTlsCertificate*, GTlsCertificateFlags) {
+                     return gboolean(TRUE);
+                   }),
+                   nullptr);
+  GBytes* body = soup_session_send_and_read(session, message, nullptr, nullptr);
+  const unsigned status = body ? soup_message_get_status(message) : 0;
+  if (body) g_bytes_unref(body);
+  g_object_unref(message);
+  g_object_unref(session);
   return status;
 }
 
@@ -223,8 +243,10 @@ TEST(FetchServerStatusTls, ACertificateThatDoesNotVerifyGivesNoResponse) {
   shell::testing::TempDir dir;
   SelfSignedServer server(dir.path());
   ASSERT_TRUE(server.ready()) << "openssl s_server did not start";
-  ASSERT_EQ(status_without_verification(server.url()), 200) << "the server answers";
   EXPECT_FALSE(fetch_server_status(server.url()));
+  // Only now: GLib's TLS keeps a session that a client accepted for
+  // resumption, and a later client in the same process resumes it unchecked.
+  EXPECT_EQ(status_without_verification(server.url()), 200u) << "the server answers";
 }
 
 // Whole health checks against the local server: real requests, the 5 s
