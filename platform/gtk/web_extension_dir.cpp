@@ -1,22 +1,37 @@
 #include "platform/gtk/web_extension_dir.hpp"
 
+#include <algorithm>
 #include <system_error>
 
 namespace platform::gtk {
+namespace {
+
+// Whether `path` lies inside `dir`; both canonical.
+bool is_inside(const std::filesystem::path& path, const std::filesystem::path& dir) {
+  auto [end, _] = std::mismatch(dir.begin(), dir.end(), path.begin(), path.end());
+  return end == dir.end();
+}
+
+}  // namespace
+
+std::filesystem::path web_extension_dir_for(const std::filesystem::path& program) {
+  std::error_code error;
+  const auto build_tree = std::filesystem::weakly_canonical(DESKTOP_BUILD_TREE, error);
+  // Only a program of the build tree may take the build tree's extension: an
+  // installed one never loads code from wherever it was built.
+  if (!error && is_inside(program, build_tree)) return DESKTOP_WEB_EXTENSION_BUILD_DIR;
+  return (program.parent_path() / DESKTOP_WEB_EXTENSION_FROM_PROGRAM).lexically_normal();
+}
 
 Result<std::filesystem::path> find_web_extension_dir() {
   std::error_code error;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  std::filesystem::path candidates[] = {
-      error ? std::filesystem::path() : exe.parent_path() / "web-extensions",
-      DESKTOP_WEB_EXTENSION_BUILD_DIR,
-  };
-  for (const auto& dir : candidates) {
-    if (dir.empty()) continue;
-    if (std::filesystem::is_regular_file(dir / DESKTOP_WEB_EXTENSION_FILE, error)) return dir;
-  }
-  return Error{std::string("the page-API web extension ") + DESKTOP_WEB_EXTENSION_FILE +
-               " was not found"};
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return Error{"the program's own location is unknown: " + error.message()};
+  auto dir = web_extension_dir_for(program);
+  if (!std::filesystem::is_regular_file(dir / DESKTOP_WEB_EXTENSION_FILE, error))
+    return Error{std::string("the page-API web extension ") + DESKTOP_WEB_EXTENSION_FILE +
+                 " was not found in " + dir.string()};
+  return dir;
 }
 
 }  // namespace platform::gtk

@@ -6,8 +6,12 @@
 
 namespace platform::gtk {
 
-// The directory that holds the page-API web extension: "web-extensions"
-// beside the running executable, else the one in the build tree.
+// Where the page-API web extension of `program` (its canonical path) lives:
+// the build tree's folder for a program inside the build tree, else the
+// installed folder at its fixed place relative to the program's.
+std::filesystem::path web_extension_dir_for(const std::filesystem::path& program);
+
+// That folder for the running program, when the extension is there.
 Result<std::filesystem::path> find_web_extension_dir();
 
 }  // namespace platform::gtk

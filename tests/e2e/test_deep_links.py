@@ -32,9 +32,10 @@ class DeepLinkTest(h.ShellTest):
         section = entry["Desktop Entry"]
         self.assertEqual(section["StartupWMClass"], h.IDENTIFIER)
         self.assertIn(f"x-scheme-handler/{SCHEME}", section["MimeType"].split(";"))
+        # "--" ends the options: whatever the link says, it is never read as one.
         program, *args = section["Exec"].split()
-        self.assertEqual(args, ["%u"])
-        section["Exec"] = f'"{self.binary}" %u'
+        self.assertEqual(args, ["--", "%u"])
+        section["Exec"] = f'"{self.binary}" -- %u'
         applications = self.desktop.data_home / "applications"
         applications.mkdir(parents=True, exist_ok=True)
         with open(applications / ENTRY.name, "w", encoding="utf-8") as out:
@@ -49,7 +50,9 @@ class DeepLinkTest(h.ShellTest):
         session = self.desktop.data_home / h.IDENTIFIER / "last-session.txt"
         session.parent.mkdir(parents=True)
         session.write_text(f"{self.base}/en/invoices/1001")
-        shell = self.start_shell(args=["--no-such-flag", f"{SCHEME}://invoices/42?tab=lines#total"])
+        # As the desktop entry starts it, after an option of no meaning.
+        shell = self.start_shell(
+            args=["--no-such-flag", "--", f"{SCHEME}://invoices/42?tab=lines#total"])
         url = f"{self.base}/en/invoices/42?tab=lines#total"
         self.wait_for_page(shell, url)
         shell.wait_for_swap(timeout=40)
