@@ -30,15 +30,20 @@ int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpoint
 }  // namespace
 
 std::vector<std::string> process_arguments() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::string> args;
-  for (std::size_t start = 0; start < all.size();) {
-    auto end = all.find('\0', start);
-    if (end == std::string::npos) end = all.size();
-    args.emplace_back(all, start, end - start);
-    start = end + 1;
-  }
+  // A process's arguments never change: read once, not on every call that
+  // asks for them (a page may ask for the launch's deep links often).
+  static const std::vector<std::string> args = [] {
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> read;
+    for (std::size_t start = 0; start < all.size();) {
+      auto end = all.find('\0', start);
+      if (end == std::string::npos) end = all.size();
+      read.emplace_back(all, start, end - start);
+      start = end + 1;
+    }
+    return read;
+  }();
   return args;
 }
 

@@ -802,28 +802,54 @@ Result<Regexp> Regexp::compile(std::string_view source, bool ignore_case) {
       callouts);
 }
 
+namespace {
+
+// Match data and a match context per thread, made once and reused: one
+// compiled pattern still serves many threads, and a call allocates nothing.
+struct MatchScratch {
+  std::unique_ptr<pcre2_match_data, MatchDataDeleter> data;
+  std::uint32_t pairs = 0;
+  std::unique_ptr<pcre2_match_context, MatchContextDeleter> context;
+};
+
+MatchScratch* match_scratch(std::uint32_t pairs) {
+  thread_local MatchScratch scratch;
+  if (!scratch.context) {
+    scratch.context.reset(pcre2_match_context_create(nullptr));
+    if (!scratch.context) return nullptr;
+    pcre2_set_match_limit(scratch.context.get(), kMatchLimit);
+    pcre2_set_heap_limit(scratch.context.get(), kHeapLimitKib);
+  }
+  if (scratch.pairs < pairs) {
+    scratch.data.reset(pcre2_match_data_create(pairs, nullptr));
+    scratch.pairs = scratch.data ? pairs : 0;
+    if (!scratch.data) return nullptr;
+  }
+  return &scratch;
+}
+
+}  // namespace
+
 bool Regexp::exec(std::string_view subject, std::size_t group_count,
                   std::vector<std::optional<std::string>>* groups) const {
   if (!code_) return false;
-  // Match data per call, so that one compiled pattern serves many threads.
-  std::unique_ptr<pcre2_match_data, MatchDataDeleter> data(
-      pcre2_match_data_create_from_pattern(code_.get(), nullptr));
-  if (!data) return false;
-  std::unique_ptr<pcre2_match_context, MatchContextDeleter> context(
-      pcre2_match_context_create(nullptr));
-  if (!context) return false;
-  pcre2_set_match_limit(context.get(), kMatchLimit);
-  pcre2_set_heap_limit(context.get(), kHeapLimitKib);
-  if (callouts_) pcre2_set_callout(context.get(), reject_empty_iteration, nullptr);
+  std::uint32_t captures = 0;
+  pcre2_pattern_info(code_.get(), PCRE2_INFO_CAPTURECOUNT, &captures);
+  MatchScratch* scratch = match_scratch(captures + 1);
+  if (!scratch) return false;
+  pcre2_match_data* data = scratch->data.get();
+  pcre2_match_context* context = scratch->context.get();
+  pcre2_set_callout(context, callouts_ ? reject_empty_iteration : nullptr, nullptr);
   const int result = pcre2_match(code_.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()),
-                                 subject.size(), 0, 0, data.get(), context.get());
+                                 subject.size(), 0, 0, data, context);
   // No match, and also a match that ran out of its limits: a pattern that
   // backtracks without end matches nothing rather than stalling its caller.
   if (result < 0) return false;
   if (groups) {
     groups->clear();
-    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
-    const std::uint32_t pairs = pcre2_get_ovector_count(data.get());
+    const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data);
+    // Pairs past this pattern's own may hold an earlier match's offsets.
+    const std::uint32_t pairs = captures + 1;
     for (std::size_t i = 1; i <= group_count; ++i) {
       if (i < pairs && ovector[2 * i] != PCRE2_UNSET) {
         groups->push_back(
