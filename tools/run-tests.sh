@@ -27,3 +27,7 @@ configure_and_build "$root/build-test" -DQUORVANTA_WEB_URL=http://localhost:5173
 (cd "$root/build-release" && ctest --output-on-failure -j"$jobs" -L unit)
 cd "$root/build-test"
 ctest --output-on-failure -j"$jobs" --timeout 600
+
+# The benchmark once, in its quick mode: it must keep working; its figures
+# are not checked.
+sh "$root/tests/e2e/own_network.sh" python3 "$root/bench/run.py" --quick --no-build --build "$root/build-test"
