@@ -151,6 +151,7 @@ int run_tests_in_app() {
   // The tests build and drop windows one after another.
   auto built = platform::Builder(backend)
                    .keep_running_without_windows()
+                   .component(platform::component::Dialogs{})
                    .setup([&](platform::App& app) -> platform::Result<void> {
                      the_main_thread = std::this_thread::get_id();
                      tests = std::thread([&app] {

@@ -158,15 +158,19 @@ platform::AppContext test_context(std::string identifier) {
   // Marks the order of the start-up scripts for the page tests.
   context.global_api_scripts = {
       "window.__order = (window.__order || []).concat(['global:' + typeof window.__DESKTOP__]);"};
-  // Every test window may listen, from the embedded pages and from the
-  // loopback server by its address (not by the name "localhost").
+  // Every test window may listen, show and hide itself, zoom and ask for a
+  // file to save, from the embedded pages and from the loopback server by
+  // its address (not by the name "localhost").
   context.manifests = platform::acl::component_manifests();
-  auto access = platform::acl::resolve(context.manifests, {{.identifier = "test-capability",
-                                                            .windows = {"*"},
-                                                            .webviews = {},
-                                                            .local = true,
-                                                            .remote_urls = {"http://127.0.0.1:*"},
-                                                            .permissions = {"event:default"}}});
+  auto access = platform::acl::resolve(
+      context.manifests,
+      {{.identifier = "test-capability",
+        .windows = {"*"},
+        .webviews = {},
+        .local = true,
+        .remote_urls = {"http://127.0.0.1:*"},
+        .permissions = {"event:default", "window:allow-show", "window:allow-hide",
+                        "webview:allow-set-zoom", "dialog:allow-save"}}});
   if (!access) throw std::runtime_error(access.error().message);
   context.access = std::move(access).value();
   return context;
