@@ -1,5 +1,7 @@
 #include "platform/gtk/page_channel.hpp"
 
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/gtk/app_scheme.hpp"
@@ -7,11 +9,24 @@
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/page_json.hpp"
 #include "platform/gtk/page_messages.hpp"
+#include "platform/url/url.hpp"
 
 namespace platform::gtk {
 namespace {
 
 namespace messages = page_messages;
+
+// The URL that a calling document speaks for: its own, when its origin is
+// that URL's. A document with an opaque origin (sandboxed, data:) or one it
+// inherited from another document (about:blank, about:srcdoc) speaks for
+// none, whatever its URL says.
+std::string speaking_url(const char* url, std::string_view origin) {
+  if (is_app_page(url)) return origin == app_origin ? url : "";
+  auto parsed = url::Url::parse(url);
+  if (!parsed) return "";
+  const url::Origin own = parsed->origin();
+  return !own.opaque && own.serialize() == origin ? url : "";
+}
 
 std::string to_json_text(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -56,8 +71,10 @@ bool receive_page_message(WebKitUserMessage* message, App& app, const std::strin
   }
   const char* name = nullptr;
   const char* args_json = nullptr;
-  const char* uri = nullptr;
-  g_variant_get(parameters, "(&s&s&s)", &name, &args_json, &uri);
+  const char* url = nullptr;
+  const char* origin = nullptr;
+  g_variant_get(parameters, "(&s&s&s&s)", &name, &args_json, &url, &origin);
+  const std::string page_url = speaking_url(url, origin);
   auto args = parse_page_json(args_json);
   if (!args) {
     reply->send(false, Json(args.error().message));
@@ -66,10 +83,10 @@ bool receive_page_message(WebKitUserMessage* message, App& app, const std::strin
   CommandCall call{name,
                    std::move(args.value()),
                    window_label,
-                   uri,
+                   page_url,
                    std::make_shared<Responder>(
                        [reply](bool resolved, const Json& value) { reply->send(resolved, value); }),
-                   is_app_page(uri)};
+                   is_app_page(page_url)};
   route(app, std::move(call));
   return true;
 }

@@ -8,10 +8,10 @@ namespace platform::gtk::page_messages {
 inline constexpr char event[] = "desktop.event";
 inline constexpr char event_format[] = "(ss)";
 
-// Page -> UI: a command call. Parameters "(sss)": command name, arguments as
-// JSON text, the URI of the calling frame as the web process reads it.
+// Page -> UI: a command call. Parameters "(ssss)": command name, arguments as
+// JSON text, the calling document's own URL and its serialized origin.
 inline constexpr char invoke[] = "desktop.invoke";
-inline constexpr char invoke_format[] = "(sss)";
+inline constexpr char invoke_format[] = "(ssss)";
 
 // The reply to an invoke. Parameters "(bs)": resolved or rejected, the
 // result or the error as JSON text.

@@ -44,15 +44,38 @@ LoopbackServer::LoopbackServer(std::uint16_t port) : port_(port) {
 }
 
 LoopbackServer::~LoopbackServer() {
-  stopping_ = true;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  released_.notify_all();
   thread_.join();
+  for (auto& connection : connections_) connection.join();
   ::close(listener_);
 }
 
 void LoopbackServer::serve(const std::string& path, const std::string& content_type,
                            const std::string& body) {
   std::lock_guard lock(mutex_);
-  pages_[path] = {content_type, body};
+  pages_[path] = {"200 OK", content_type, body};
+}
+
+void LoopbackServer::serve_no_content(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  pages_[path] = {"204 No Content", "text/plain", ""};
+}
+
+void LoopbackServer::hold(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  pages_[path].held = true;
+}
+
+void LoopbackServer::release_held() {
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& [path, page] : pages_) page.held = false;
+  }
+  released_.notify_all();
 }
 
 std::string LoopbackServer::origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
@@ -76,8 +99,12 @@ void LoopbackServer::accept_loop() {
     if (::poll(&waiting, 1, 100) <= 0) continue;
     int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (connection < 0) continue;
-    answer(connection);
-    ::close(connection);
+    // A held answer must not stall the others.
+    std::lock_guard lock(mutex_);
+    connections_.emplace_back([this, connection] {
+      answer(connection);
+      ::close(connection);
+    });
   }
 }
 
@@ -106,13 +133,18 @@ void LoopbackServer::answer(int connection) {
   }
   std::string status = "404 Not Found", type = "text/plain", body = "not found";
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     requests_.push_back(request);
-    auto path = target.substr(0, target.find('?'));
-    if (auto it = pages_.find(path); it != pages_.end()) {
-      status = "200 OK";
-      type = it->second.first;
-      body = it->second.second;
+    const auto path = target.substr(0, target.find('?'));
+    released_.wait(lock, [&] {
+      auto it = pages_.find(path);
+      return stopping_ || it == pages_.end() || !it->second.held;
+    });
+    if (stopping_) return;
+    if (auto it = pages_.find(path); it != pages_.end() && !it->second.status.empty()) {
+      status = it->second.status;
+      type = it->second.content_type;
+      body = it->second.body;
     }
   }
   std::string response = "HTTP/1.1 " + status + "\r\nContent-Type: " + type +

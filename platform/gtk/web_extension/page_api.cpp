@@ -1,11 +1,16 @@
 // The page API of every frame, in the web process. The UI process cannot
-// tell which frame posted a message, so the frame's identity is attached
-// here, natively, where page script cannot reach it.
+// tell which frame posted a message, so the caller's identity is attached
+// here, where page script cannot reach it: the URL and origin of the
+// document that made the call, read in a script world of our own at call
+// time. The frame's loader URI is no such thing: it follows a navigation
+// that has only started, and a navigation that never commits (a 204, a
+// failure) would lend its target's rights to the document that stays.
 #include <jsc/jsc.h>
 #include <webkit2/webkit-web-extension.h>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/gtk/glib_ptr.hpp"
@@ -16,8 +21,8 @@ namespace {
 
 namespace messages = page_messages;
 
-constexpr char install_key[] = "desktop-page-api";
 constexpr char dispatch_key[] = "desktop-page-events";
+constexpr char caller_world_name[] = "desktop-caller";
 
 // Builds window.__DESKTOP__ around the native invoke and returns the
 // function that hands an event to the document's listeners.
@@ -50,13 +55,26 @@ constexpr char bootstrap_script[] = R"js((function (invokeNative) {
   };
 }))js";
 
-WebKitWebExtension* the_extension = nullptr;
-std::uint64_t last_install = 0;
+// Runs once per window in the caller world, where no page script runs:
+// stores the token of the page API installed with this window, and how to
+// read the window's document URL and origin. The URL getter is taken from
+// the prototype, since a named element can shadow `document.URL` itself.
+constexpr char identity_installer[] = R"js((function (token) {
+  'use strict';
+  const urlOf = Object.getOwnPropertyDescriptor(Document.prototype, 'URL').get;
+  const apply = Reflect.apply;
+  Object.defineProperty(globalThis, Symbol.for('desktop.caller'), {
+    configurable: true,
+    value: () => [token, apply(urlOf, document, []), self.origin],
+  });
+}))js";
+// A symbol key: named elements of the document never answer it.
+constexpr char identity_query[] = "(globalThis[Symbol.for('desktop.caller')] || (() => null))()";
 
-// Kept on the WebKitFrame: which document's API is the current one.
-struct Install {
-  std::uint64_t token = 0;
-};
+WebKitWebExtension* the_extension = nullptr;
+WebKitScriptWorld* caller_world = nullptr;
+// Tokens stay below 2^53, exact as JS numbers.
+std::uint64_t last_install = 0;
 
 // Kept on the WebKitWebPage: the event dispatch of its top frame's document.
 struct PageEvents {
@@ -75,6 +93,56 @@ struct PendingCall {
   GObjectPtr<JSCValue> resolve;
   GObjectPtr<JSCValue> reject;
 };
+
+// The calling document's own URL and serialized origin.
+struct Caller {
+  std::string url;
+  std::string origin;
+};
+
+// The committed document of `frame` as the caller world sees it, when the
+// page API with `token` was installed for that document's window. None for
+// a kept reference whose frame moved on, to a document that runs script or
+// to one that runs none (it never installs an API, so its window carries
+// no token).
+std::optional<Caller> committed_caller(WebKitFrame* frame, std::uint64_t token) {
+  GObjectPtr<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, caller_world));
+  if (!context) return std::nullopt;
+  GObjectPtr<JSCValue> identity(jsc_context_evaluate(context.get(), identity_query, -1));
+  const bool thrown = jsc_context_get_exception(context.get()) != nullptr;
+  jsc_context_clear_exception(context.get());
+  if (thrown || !identity || !jsc_value_is_array(identity.get())) return std::nullopt;
+  auto at = [&](guint index) {
+    return GObjectPtr<JSCValue>(jsc_value_object_get_property_at_index(identity.get(), index));
+  };
+  auto installed = at(0), url = at(1), origin = at(2);
+  if (!installed || !jsc_value_is_number(installed.get()) ||
+      jsc_value_to_double(installed.get()) != static_cast<double>(token))
+    return std::nullopt;
+  if (!url || !jsc_value_is_string(url.get()) || !origin || !jsc_value_is_string(origin.get()))
+    return std::nullopt;
+  GCharPtr url_text(jsc_value_to_string(url.get()));
+  GCharPtr origin_text(jsc_value_to_string(origin.get()));
+  return Caller{url_text.get(), origin_text.get()};
+}
+
+// Gives the window of `frame`'s current document its identity in the
+// caller world; false when that failed.
+bool install_identity(WebKitFrame* frame, std::uint64_t token) {
+  GObjectPtr<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, caller_world));
+  if (!context) return false;
+  GObjectPtr<JSCValue> installer(jsc_context_evaluate(context.get(), identity_installer, -1));
+  GObjectPtr<JSCValue> result;
+  if (installer && jsc_value_is_function(installer.get()))
+    result.reset(jsc_value_function_call(installer.get(), G_TYPE_DOUBLE, static_cast<double>(token),
+                                         G_TYPE_NONE));
+  const bool thrown = jsc_context_get_exception(context.get()) != nullptr;
+  if (thrown)
+    g_warning("page API identity not installed: %s",
+              jsc_exception_get_message(jsc_context_get_exception(context.get())));
+  jsc_context_clear_exception(context.get());
+  return installer && !thrown;
+}
 
 void call_with(JSCValue* function, JSCValue* argument) {
   GObjectPtr<JSCValue> result(
@@ -133,17 +201,15 @@ JSCValue* invoke_from_page(JSCValue* command, JSCValue* args, gpointer data) {
     jsc_context_clear_exception(context);
     if (!name) return rejected_promise(context, "invalid command name");
 
-    // A reference kept from an earlier document of the frame, or of a frame
-    // that is gone, would speak for whatever the frame shows now.
+    // Read now, after the page code above: a reference kept from an earlier
+    // document of the frame, or of a frame that is gone, would otherwise
+    // speak for whatever the frame shows now.
     GObjectPtr<WebKitFrame> frame(static_cast<WebKitFrame*>(g_weak_ref_get(&binding->frame)));
-    auto* install =
-        frame ? static_cast<Install*>(g_object_get_data(G_OBJECT(frame.get()), install_key))
-              : nullptr;
-    if (!install || install->token != binding->token)
+    auto caller = frame ? committed_caller(frame.get(), binding->token) : std::nullopt;
+    if (!caller)
       return rejected_promise(context, "the calling document is no longer loaded in its frame");
     WebKitWebPage* page = webkit_web_extension_get_page(the_extension, binding->page_id);
     if (!page) return rejected_promise(context, "the calling page is gone");
-    const char* uri = webkit_frame_get_uri(frame.get());
 
     auto* call = new PendingCall;
     JSCValue* promise = jsc_value_new_promise(
@@ -156,8 +222,9 @@ JSCValue* invoke_from_page(JSCValue* command, JSCValue* args, gpointer data) {
         call);
     webkit_web_page_send_message_to_view(
         page,
-        webkit_user_message_new(messages::invoke, g_variant_new(messages::invoke_format, name.get(),
-                                                                args_json.get(), uri ? uri : "")),
+        webkit_user_message_new(messages::invoke,
+                                g_variant_new(messages::invoke_format, name.get(), args_json.get(),
+                                              caller->url.c_str(), caller->origin.c_str())),
         nullptr, on_invoke_reply, call);
     return promise;
   });
@@ -168,15 +235,15 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
   guarded([&] {
     const bool top = webkit_frame_is_main_frame(frame);
     if (top) g_object_set_data(G_OBJECT(page), dispatch_key, nullptr);
+    const std::uint64_t token = ++last_install;
+    // Without its identity the window gets no API: its calls could not be
+    // told apart from those of the frame's later documents.
+    if (!install_identity(frame, token)) return;
     GObjectPtr<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, world));
     auto* binding = new Binding;
-    binding->token = ++last_install;
+    binding->token = token;
     binding->page_id = webkit_web_page_get_id(page);
     g_weak_ref_init(&binding->frame, frame);
-    auto* install = new Install;
-    install->token = binding->token;
-    g_object_set_data_full(G_OBJECT(frame), install_key, install,
-                           [](gpointer data) { delete static_cast<Install*>(data); });
 
     GObjectPtr<JSCValue> native_invoke(jsc_value_new_function(
         context.get(), nullptr, G_CALLBACK(invoke_from_page), binding,
@@ -228,6 +295,7 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
   platform::gtk::the_extension = extension;
+  platform::gtk::caller_world = webkit_script_world_new_with_name(platform::gtk::caller_world_name);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(platform::gtk::on_window_object_cleared), nullptr);
   g_signal_connect(extension, "page-created", G_CALLBACK(platform::gtk::on_page_created), nullptr);
