@@ -1,13 +1,13 @@
 #include "platform/gtk/window_state_file.hpp"
 
-#include <fstream>
-#include <sstream>
-
+#include "platform/file_read.hpp"
 #include "platform/file_replace.hpp"
 #include "platform/json.hpp"
 
 namespace platform::gtk {
 namespace {
+
+constexpr std::size_t max_window_state_bytes = 1024 * 1024;
 
 template <class T>
 std::optional<T> read_field(const Json& object, const char* key) {
@@ -36,11 +36,11 @@ WindowStateFile::WindowStateFile(std::filesystem::path file, component::WindowSt
 
 void WindowStateFile::load() {
   windows_.clear();
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) return;
-  std::ostringstream text;
-  text << in.rdbuf();
-  Json root = Json::parse(text.str(), nullptr, false);
+  // Anything but a sane regular file is no saved state: the start goes on
+  // as on the first one.
+  auto text = read_small_file(file_, max_window_state_bytes);
+  if (!text) return;
+  Json root = Json::parse(*text, nullptr, false);
   if (root.is_discarded() || !root.is_object()) return;
   for (const auto& [label, entry] : root.items()) {
     if (!entry.is_object()) continue;

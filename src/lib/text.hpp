@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,11 +10,15 @@ namespace shell {
 
 bool is_valid_utf8(std::string_view bytes);
 
-// Without white space at both ends.
+// Without white space at both ends: every character that Unicode counts as
+// white space (U+00A0 and U+3000 as well as the ASCII ones).
 std::string_view trim_whitespace(std::string_view text);
 
-// The whole file as UTF-8 text; none when it is missing, unreadable or not
-// UTF-8.
+// The state files hold one short line: anything longer is not one of ours.
+inline constexpr std::size_t max_text_file_bytes = 64 * 1024;
+
+// The whole file as UTF-8 text; none when it is missing, unreadable, not a
+// regular file, larger than max_text_file_bytes or not UTF-8.
 std::optional<std::string> read_text_file(const std::filesystem::path& path);
 
 }  // namespace shell

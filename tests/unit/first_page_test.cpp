@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <utility>
 
 #include "context/build_config.hpp"
 #include "lib/log.hpp"
@@ -62,6 +66,10 @@ TEST_F(FirstPage, TakesTheLastSessionOnlyFromTheWebOrigin) {
       {"   \n", ""},
       {"not a url", ""},
       {std::string("\xff\xfe") + invoice, ""},
+      {"\u00a0" + invoice + "\u00a0", invoice},
+      {"\u3000\u2028" + invoice + "\u0085\u202f", invoice},
+      // Far longer than any URL the shell saves.
+      {web_url() + "/en/invoices?q=" + std::string(70 * 1024, 'a'), ""},
   };
   for (const auto& c : cases) {
     save(c.content);
@@ -72,6 +80,21 @@ TEST_F(FirstPage, TakesTheLastSessionOnlyFromTheWebOrigin) {
 
 TEST_F(FirstPage, MissingFileOpensTheSignInPage) {
   EXPECT_EQ(resolve(), Url::parse(sign_in_url())->href());
+}
+
+TEST_F(FirstPage, WhatIsNoRegularFileCountsAsNoFileAndNeverBlocks) {
+  const auto path = dir.path() / testing::TEST_IDENTIFIER / "last-session.txt";
+  std::filesystem::create_directories(path.parent_path());
+  const std::pair<const char*, std::function<void()>> kinds[] = {
+      {"folder", [&] { std::filesystem::create_directory(path); }},
+      {"fifo", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", path); }},
+  };
+  for (const auto& [kind, plant] : kinds) {
+    std::filesystem::remove_all(path);
+    plant();
+    EXPECT_EQ(resolve(), Url::parse(sign_in_url())->href()) << kind;
+  }
 }
 
 TEST_F(FirstPage, PendingDeepLinkWinsOverTheLastSessionAndIsTaken) {
