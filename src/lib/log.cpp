@@ -18,6 +18,37 @@ std::atomic<bool> app_handle_filled{false};
 
 }  // namespace
 
+std::string one_line(std::string_view message) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string line;
+  line.reserve(message.size());
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(message[i]);
+    if (byte == '\n') {
+      line += "\\n";
+    } else if (byte == '\r') {
+      line += "\\r";
+    } else if (byte == '\t') {
+      line += "\\t";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      line += "\\x";
+      line += hex[byte >> 4];
+      line += hex[byte & 0xF];
+    } else if (byte == 0xC2 && i + 1 < message.size() &&
+               static_cast<unsigned char>(message[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(message[i + 1]) <= 0x9F) {
+      // U+0080 to U+009F, the C1 controls (NEL among them).
+      const auto low = static_cast<unsigned char>(message[++i]);
+      line += "\\u00";
+      line += hex[low >> 4];
+      line += hex[low & 0xF];
+    } else {
+      line += static_cast<char>(byte);
+    }
+  }
+  return line;
+}
+
 void set_app_handle(platform::AppHandle app) {
   std::call_once(app_handle_once, [&] {
     app_handle_slot = std::move(app);
@@ -35,14 +66,14 @@ void append_log(std::string_view message) {
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return;
   // One write on an O_APPEND descriptor, so lines from threads never mix.
-  std::string line(message);
+  std::string line = one_line(message);
   line += '\n';
   [[maybe_unused]] auto written = ::write(fd, line.data(), line.size());
   ::close(fd);
 }
 
 void print_and_log(std::string_view message) {
-  std::string line(message);
+  std::string line = one_line(message);
   line += '\n';
   std::cerr << line << std::flush;
   append_log(message);

@@ -25,12 +25,16 @@ TEST_F(Log, LinesBeforeTheSlotIsFilledAreLostButStillPrinted) {
         append_log("[vq-desktop] early too");
         set_app_handle(fx.app);
         append_log("[vq-desktop] first\nwith a line feed");
+        print_and_log("[vq-desktop] a\r\n[vq-desktop] forged\x1b[2J\x7f\u0085 end");
         print_and_log("[vq-desktop] printed");
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(0), "\\[vq-desktop\\] early\n(.|\n)*\\[vq-desktop\\] printed\n");
+  // One call, one line: what a value carries cannot start a line of its own.
   EXPECT_EQ(testing::read_file(log_file()),
-            "[vq-desktop] first\nwith a line feed\n[vq-desktop] printed\n");
+            "[vq-desktop] first\\nwith a line feed\n"
+            "[vq-desktop] a\\r\\n[vq-desktop] forged\\x1B[2J\\x7F\\u0085 end\n"
+            "[vq-desktop] printed\n");
 }
 
 TEST_F(Log, ASecondFillIsIgnored) {
