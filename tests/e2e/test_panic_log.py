@@ -73,6 +73,49 @@ class PanicLogTest(unittest.TestCase):
         self.assertEqual(rc, 101)
         self.assertIn("cannot be recorded", err)
 
+    @unittest.skipUnless(HELPER and os.access(HELPER, os.X_OK),
+                         "no panic helper: wire the quorvanta-einvoice-panic-helper target (--panic-helper)")
+    def test_what_others_planted_at_the_panic_log_gets_no_record(self):
+        """The temporary folder is shared: a FIFO there must not hang the
+        panicking process, and neither a link nor a file of another user
+        receives the record."""
+        ws = self.workspace()
+        log = ws.tmpdir / PANIC_LOG
+        target = ws.tmpdir / "elsewhere.txt"
+        cases = [("fifo", lambda: os.mkfifo(log)), ("fifo with a reader", lambda: os.mkfifo(log))]
+        cases.append(("link", lambda: (target.write_text("kept"), log.symlink_to(target))))
+        if os.geteuid() == 0:
+            def foreign_file():
+                log.write_text("theirs\n")
+                os.chown(log, 65534, 65534)
+            cases.append(("another user's file", foreign_file))
+        for name, plant in cases:
+            with self.subTest(planted=name):
+                for path in (log, target):
+                    if path.is_symlink() or path.exists():
+                        path.unlink()
+                plant()
+                # A reader that holds the FIFO open would receive the record.
+                reader = os.open(log, os.O_RDONLY | os.O_NONBLOCK) if name == "fifo with a reader" else None
+                try:
+                    rc, _, err = ws.run([HELPER, "not for them"], timeout=30)
+                    self.assertEqual(rc, 101)
+                    self.assertIn("not for them", err)
+                    if reader is not None:
+                        try:
+                            self.assertEqual(os.read(reader, 4096), b"")
+                        except BlockingIOError:
+                            pass  # nothing written
+                finally:
+                    if reader is not None:
+                        os.close(reader)
+                if name == "link":
+                    self.assertEqual(target.read_text(), "kept")
+                if name == "another user's file":
+                    self.assertEqual(log.read_text(), "theirs\n")
+        if os.geteuid() != 0:
+            self.skipTest("the case of another user's file needs root to chown")
+
     @unittest.skipUnless(BINARY and os.access(BINARY, os.X_OK),
                          "no shell binary: build the quorvanta-einvoice-desktop target (--bin)")
     def test_shell_without_a_display_ends_and_records_what_it_panics(self):
