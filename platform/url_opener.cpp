@@ -15,6 +15,8 @@ Result<void> open_url(const App& app, const Window& window, std::string_view url
   if (!parsed) return Error{"not a URL: " + std::string(url)};
   if (!may_open_from_page(*parsed))
     return Error{"URLs with the scheme `" + parsed->scheme() + "` are not opened"};
+  if (!window.impl().take_user_activation())
+    return Error{"a URL is opened only in answer to a user action in the page"};
   return window.impl().open_uri(parsed->href());
 }
 

@@ -19,8 +19,10 @@ bool may_open_from_page(const url::Url& url);
 // The URL-opener component: opens `url` with the desktop's default handler
 // for its scheme, a web address in the default browser, launched from
 // `window`'s screen. An error when the component is not registered, the text
-// is not a URL or may_open_from_page refuses it. Returns once the launch is
-// on its way, not when the handler has started.
+// is not a URL or may_open_from_page refuses it, and when the user has not
+// acted in `window`'s page since the last open: one click, one launch, as
+// browsers allow for external protocols, however often a handler asks.
+// Returns once the launch is on its way, not when the handler has started.
 Result<void> open_url(const App& app, const Window& window, std::string_view url);
 
 }  // namespace platform

@@ -188,6 +188,9 @@ class WindowImpl {
   // from this window's screen; does not wait for the handler to start. It
   // checks nothing: platform::open_url is the way in.
   virtual Result<void> open_uri(const std::string& uri) = 0;
+  // Takes the user's activation of the window's page (a key press, a click
+  // or a touch in it since the last one taken): true once per activation.
+  virtual bool take_user_activation() = 0;
 };
 
 // A cheap, copyable handle to a window that the application owns.

@@ -175,6 +175,19 @@ void FakeWindow::drag_files(FileDrag::Phase phase, std::vector<std::filesystem::
   events_.dispatch(FileDrag{phase, std::move(paths)});
 }
 
+bool FakeWindow::take_user_activation() {
+  std::lock_guard lock(mutex_);
+  if (!user_activations_) return true;
+  if (*user_activations_ == 0) return false;
+  --*user_activations_;
+  return true;
+}
+
+void FakeWindow::set_user_activations(int count) {
+  std::lock_guard lock(mutex_);
+  user_activations_ = count;
+}
+
 bool FakeWindow::visible() const {
   std::lock_guard lock(mutex_);
   return visible_;

@@ -57,6 +57,7 @@ class FakeWindow : public WindowImpl {
   }
   void on_window_event(WindowEventHandler handler) override { events_.add(std::move(handler)); }
   Result<void> open_uri(const std::string& uri) override { return record("open_uri:" + uri); }
+  bool take_user_activation() override;
 
   // Test side.
   const WindowOptions& options() const { return options_; }
@@ -74,6 +75,9 @@ class FakeWindow : public WindowImpl {
   bool request_close();
   void change_theme(Theme theme);
   void drag_files(FileDrag::Phase phase, std::vector<std::filesystem::path> paths);
+  // The user's activations of the page from now on; until the first call
+  // the page never runs out of them.
+  void set_user_activations(int count);
 
  private:
   Result<void> record(const std::string& call, const std::function<void()>& effect = {});
@@ -90,6 +94,7 @@ class FakeWindow : public WindowImpl {
   std::vector<Monitor> monitors_{{{0, 0}, {1920, 1080}}};
   Theme theme_ = Theme::light;
   std::optional<std::string> url_;
+  std::optional<int> user_activations_;
   bool visible_ = false;
   bool maximized_ = false;
   bool destroyed_ = false;

@@ -133,6 +133,7 @@ void DesktopWindow::build(const WindowOptions& options) {
   gtk_widget_show(view);
   connect_signals();
   watch_events();
+  watch_user_activation();
 
   bool placed = false;
   if (auto* keeper = backend_.window_state()) {
@@ -512,6 +513,23 @@ Result<void> DesktopWindow::set_badge_count(std::optional<std::int64_t> count) {
 
 Result<void> DesktopWindow::open_uri(const std::string& uri) {
   return act([&](GtkWindow* window) { launch_default_handler(window, uri, user_time(window)); });
+}
+
+bool DesktopWindow::take_user_activation() { return user_activation_.exchange(false); }
+
+void DesktopWindow::watch_user_activation() {
+  // Seen before the web view hands the input to its page, so an activation
+  // is counted before any handler of the page can ask to open a URL.
+  auto activated = +[](GtkWidget*, GdkEvent* event, gpointer data) -> gboolean {
+    guarded([&] {
+      const GdkEventType type = gdk_event_get_event_type(event);
+      if (type != GDK_BUTTON_PRESS && type != GDK_KEY_PRESS && type != GDK_TOUCH_BEGIN) return;
+      if (auto target = weak_target<DesktopWindow>(data)) target->user_activation_ = true;
+    });
+    return FALSE;
+  };
+  for (const char* signal : {"button-press-event", "key-press-event", "touch-event"})
+    connect_weak(web_view_, signal, G_CALLBACK(activated), shared_from_this());
 }
 
 void DesktopWindow::deliver(const Event& event) {

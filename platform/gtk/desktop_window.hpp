@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,6 +53,7 @@ class DesktopWindow : public WindowImpl, public std::enable_shared_from_this<Des
   Result<void> set_badge_count(std::optional<std::int64_t> count) override;
   void on_window_event(WindowEventHandler handler) override;
   Result<void> open_uri(const std::string& uri) override;
+  bool take_user_activation() override;
 
   const std::string& label() const { return label_; }
   // Main thread: the GTK window, null once destroyed.
@@ -71,6 +73,7 @@ class DesktopWindow : public WindowImpl, public std::enable_shared_from_this<Des
   // window be destroyed.
   bool close_requested();
   void watch_events();
+  void watch_user_activation();
   void destroyed();
 
   DesktopBackend& backend_;
@@ -91,6 +94,8 @@ class DesktopWindow : public WindowImpl, public std::enable_shared_from_this<Des
   GObjectPtr<GtkWindow> window_;
   WebKitWebView* web_view_ = nullptr;
   std::unique_ptr<ThemeWatch> theme_watch_;
+  // A key press, click or touch in the page that no external open used yet.
+  std::atomic<bool> user_activation_{false};
 };
 
 }  // namespace platform::gtk

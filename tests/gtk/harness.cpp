@@ -150,6 +150,7 @@ int run_tests_in_app() {
   std::thread tests;
   // The tests build and drop windows one after another.
   auto built = platform::Builder(backend)
+                   .component(platform::component::UrlOpener{})
                    .keep_running_without_windows()
                    .component(platform::component::Dialogs{})
                    .setup([&](platform::App& app) -> platform::Result<void> {

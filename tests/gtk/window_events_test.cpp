@@ -15,6 +15,7 @@
 #include "harness.hpp"
 #include "loopback_server.hpp"
 #include "platform/gtk/main_thread.hpp"
+#include "platform/url_opener.hpp"
 #include "subprocess.hpp"
 #include "tests/common/temp_dir.hpp"
 
@@ -358,9 +359,66 @@ void open_from_a_page(const std::filesystem::path& record) {
   EXPECT_EQ(window.url().value(), server().url("/open.html"));
 }
 
-TEST(UrlOpener, APageWindowOpenGoesToTheDesktopsDefaultHandler) {
-  if (const char* record = std::getenv(opener_record_variable)) return open_from_a_page(record);
+// A click whose handler asks for fifty windows of another site, twice: each
+// click opens one of them, the rest are dropped.
+void flood_from_clicks(const std::filesystem::path& record) {
+  server().serve("/flood.html", "text/html", R"html(<!DOCTYPE html>
+<body style="margin: 0"><button id="b" style="position: fixed; inset: 0">open</button><script>
+let clicks = 0;
+document.getElementById('b').addEventListener('click', () => {
+  for (let i = 0; i < 50; ++i) window.open('https://elsewhere.example/flood/' + i);
+  __DESKTOP__.core.invoke('test.report', { flooded: ++clicks });
+});
+__DESKTOP__.core.invoke('test.report', { ready: true });
+</script></body>)html");
+  const std::string label = unique_name("flood");
+  auto options = page_window(label, server().url("/flood.html"));
+  options.visible = true;
+  auto slot = std::make_shared<std::optional<platform::Window>>();
+  auto mutex = std::make_shared<std::mutex>();
+  auto outcomes = std::make_shared<std::vector<bool>>();
+  options.on_new_window = [=](const std::string& url) {
+    const bool opened = *slot && platform::open_url(app(), **slot, url).ok();
+    std::lock_guard lock(*mutex);
+    outcomes->push_back(opened);
+    return platform::NewWindowResponse::deny;
+  };
+  auto window = build(options);
+  *slot = window;
+  ASSERT_TRUE(wait_for_report(label, "ready"));
+  // Asked without any user action: nothing opens.
+  ASSERT_TRUE(
+      window.eval("window.open('https://elsewhere.example/unasked');"
+                  "__DESKTOP__.core.invoke('test.report', { unasked: true });"));
+  ASSERT_TRUE(wait_for_report(label, "unasked"));
+  auto x_window = wait_for_x_window(label);
+  ASSERT_TRUE(x_window);
+  auto facts = wait_for_facts(*x_window, [](const XWindowFacts& f) { return f.mapped; });
+  ASSERT_TRUE(facts);
+  const std::string click = "xdotool mousemove --sync " +
+                            std::to_string(facts->x + facts->width / 2) + " " +
+                            std::to_string(facts->y + facts->height / 2) + " click 1";
+  for (int clicks = 1; clicks <= 2; ++clicks) {
+    ASSERT_EQ(std::system(click.c_str()), 0);
+    ASSERT_TRUE(wait_until([&] {
+      for (const auto& call : recorded_calls())
+        if (call.window_label == label && call.args.value("flooded", 0) == clicks) return true;
+      return false;
+    }));
+  }
+  {
+    std::lock_guard lock(*mutex);
+    ASSERT_EQ(outcomes->size(), 101u);
+    EXPECT_EQ(std::count(outcomes->begin(), outcomes->end(), true), 2);
+    EXPECT_FALSE(outcomes->front());
+  }
+  ASSERT_TRUE(wait_until([&] { return read_lines(record).size() >= 2; }));
+}
 
+// Runs `test_case` again in a copy of this program whose XDG folders name a
+// recording stand-in as the default handler of web and mail links; what
+// reached the stand-in, sorted.
+std::vector<std::string> opened_in_recorded_run(const std::string& test_case) {
   test_common::TempDir dir;
   const auto record = dir.path() / "opened.txt";
   const auto recorder = dir.path() / "record.sh";
@@ -379,18 +437,31 @@ TEST(UrlOpener, APageWindowOpenGoesToTheDesktopsDefaultHandler) {
          "x-scheme-handler/mailto=vq-test-recorder.desktop\n";
 
   auto run = run_self(
-      {{"--gtest_filter=UrlOpener.APageWindowOpenGoesToTheDesktopsDefaultHandler"},
+      {{"--gtest_filter=" + test_case},
        {{opener_record_variable, record.string()},
         {"XDG_CONFIG_HOME", (dir.path() / "config").string()},
         {"XDG_DATA_DIRS", (dir.path() / "share").string() + ":/usr/local/share:/usr/share"},
         {"XDG_CURRENT_DESKTOP", std::nullopt}},
        {}},
       90s);
-  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
   auto opened = read_lines(record);
   std::sort(opened.begin(), opened.end());
-  EXPECT_EQ(opened, (std::vector<std::string>{"https://elsewhere.example/pay?order=7#top",
-                                              "mailto:billing@example.com?subject=INV-7"}));
+  return opened;
+}
+
+TEST(UrlOpener, APageWindowOpenGoesToTheDesktopsDefaultHandler) {
+  if (const char* record = std::getenv(opener_record_variable)) return open_from_a_page(record);
+  EXPECT_EQ(opened_in_recorded_run("UrlOpener.APageWindowOpenGoesToTheDesktopsDefaultHandler"),
+            (std::vector<std::string>{"https://elsewhere.example/pay?order=7#top",
+                                      "mailto:billing@example.com?subject=INV-7"}));
+}
+
+TEST(UrlOpener, OneClickOpensOneUrlHoweverOftenItsHandlerAsks) {
+  if (const char* record = std::getenv(opener_record_variable)) return flood_from_clicks(record);
+  EXPECT_EQ(opened_in_recorded_run("UrlOpener.OneClickOpensOneUrlHoweverOftenItsHandlerAsks"),
+            (std::vector<std::string>{"https://elsewhere.example/flood/0",
+                                      "https://elsewhere.example/flood/0"}));
 }
 
 }  // namespace

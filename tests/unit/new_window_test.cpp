@@ -167,5 +167,24 @@ TEST(UrlOpener, OnlyWebAndMailLinksLeaveAndOnlyWithTheComponent) {
   EXPECT_TRUE(bare.backend->window("main")->calls_starting("open_uri:").empty());
 }
 
+TEST_F(NewWindow, EachUserActionInThePageOpensOneUrlAtMost) {
+  // A click whose handler asks for fifty windows.
+  fake->set_user_activations(1);
+  for (int i = 0; i < 50; ++i)
+    EXPECT_EQ(fake->options().on_new_window("https://elsewhere.example/" + std::to_string(i)),
+              NewWindowResponse::deny);
+  EXPECT_EQ(opened(), std::vector<std::string>{"open_uri:https://elsewhere.example/0"});
+  // A refused scheme spends nothing; the next action opens the next one.
+  fake->set_user_activations(1);
+  auto refused = platform::open_url(*fx.app, *main, "file:///etc/passwd");
+  ASSERT_FALSE(refused);
+  auto opened_now = platform::open_url(*fx.app, *main, "https://elsewhere.example/next");
+  EXPECT_TRUE(opened_now);
+  auto without = platform::open_url(*fx.app, *main, "https://elsewhere.example/again");
+  ASSERT_FALSE(without);
+  EXPECT_EQ(without.error().message, "a URL is opened only in answer to a user action in the page");
+  EXPECT_EQ(opened().size(), 2u);
+}
+
 }  // namespace
 }  // namespace shell
