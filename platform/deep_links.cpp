@@ -36,4 +36,10 @@ Result<std::vector<std::string>> current_deep_link_urls(const App& app) {
   return links;
 }
 
+void deliver_launch_deep_links(App& app) {
+  auto links = current_deep_link_urls(app);
+  if (!links || links->empty()) return;
+  (void)app.emit(DEEP_LINK_OPEN_URL_EVENT, Json(*links));
+}
+
 }  // namespace platform

@@ -21,4 +21,10 @@ std::vector<std::string> deep_link_schemes(const AppContext& context);
 // when the deep-link component is not registered.
 Result<std::vector<std::string>> current_deep_link_urls(const App& app);
 
+// The launch's links, sent once more as the open-URL event, as systems that
+// deliver opened URLs do shortly after the program has started: a page that
+// began loading before they were looked at can still be given them. Called
+// by the backend once the setup hook has run; nothing when there are none.
+void deliver_launch_deep_links(App& app);
+
 }  // namespace platform

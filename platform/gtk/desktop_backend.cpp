@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/deep_links.hpp"
 #include "platform/gtk/app_scheme.hpp"
 #include "platform/gtk/data_dir.hpp"
 #include "platform/gtk/desktop_window.hpp"
@@ -90,6 +91,9 @@ void DesktopBackend::activate() {
   if (const auto& setup = app_->spec().setup) {
     if (auto r = setup(*app_); !r) panic("Failed to setup app: " + r.error().message);
   }
+  // After the setup hook has made its first choice, as the links of a
+  // launch arrive elsewhere; off the main loop, like any opened URL.
+  runtime_.spawn([app = app_->handle()] { deliver_launch_deep_links(*app); });
   std::lock_guard lock(exit_mutex_);
   if (exit_code_) application_->quit();
 }

@@ -460,9 +460,12 @@ OPENBOX_RC = """<?xml version="1.0" encoding="UTF-8"?>
   <mouse>
     <dragThreshold>1</dragThreshold>
     <doubleClickTime>500</doubleClickTime>
-    <context name="Frame Client Titlebar Top Bottom Left Right TLCorner TRCorner BLCorner BRCorner">
+    <!-- "Frame" would take in the client area too, and there openbox keeps
+         the press to itself: in "Client" it passes it on to the window. -->
+    <context name="Client Titlebar Top Bottom Left Right TLCorner TRCorner BLCorner BRCorner">
       <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
     </context>
+
     <context name="Titlebar">
       <mousebind button="Left" action="Drag"><action name="Move"/></mousebind>
       <mousebind button="Left" action="DoubleClick"><action name="ToggleMaximize"/></mousebind>
@@ -558,6 +561,25 @@ class Workspace:
                         shutil.copy2(f, target)
         except Exception as e:
             print(f"artifacts not kept in {dest}: {e!r}", file=sys.stderr)
+
+    def install_url_recorder(self):
+        """Makes a recording stand-in the desktop's default handler of web
+        and mail links, so that no real browser ever starts: each URL it is
+        given becomes a line of the file returned."""
+        record = self.root / "opened-urls.txt"
+        recorder = self.root / "record-url.sh"
+        recorder.write_text(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> '{record}'\n")
+        recorder.chmod(0o755)
+        applications = self.data_home / "applications"
+        applications.mkdir(parents=True, exist_ok=True)
+        (applications / "vq-test-recorder.desktop").write_text(
+            "[Desktop Entry]\nType=Application\nName=Recorder\nNoDisplay=true\n"
+            f"Exec={recorder} %u\n"
+            "MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;\n")
+        (self.config_home / "mimeapps.list").write_text(
+            "[Default Applications]\n"
+            + "".join(f"x-scheme-handler/{s}=vq-test-recorder.desktop\n" for s in ("http", "https", "mailto")))
+        return record
 
     def spawn(self, argv, name, env=None, pass_fds=(), capture=True, stdout=None):
         """Starts a child with the workspace's environment (plus `env`)."""
@@ -982,6 +1004,17 @@ class Shell:
         properties read in one go (a window destroyed between two reads
         would look decorated)."""
         return [(w, _decorated_of(p)) for w, p in self.desktop.managed_with_props(self.pid)]
+
+    def popup_menus(self):
+        """The shell's pop-up menus that show (the web view's own context
+        menu among them)."""
+        found = []
+        for w in self.all_windows():
+            with contextlib.suppress(WindowGone):
+                kind = w.props().get("_NET_WM_WINDOW_TYPE", ("", ""))[1]
+                if "POPUP_MENU" in kind and w.viewable():
+                    found.append(w)
+        return found
 
     def splash(self):
         """The mapped frameless window, or None."""

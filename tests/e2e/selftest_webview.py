@@ -41,8 +41,8 @@ class WebViewTest(unittest.TestCase):
                 self.assertTrue(all(r["user_agent"] == USER_AGENT for r in server.requests()))
         h.wait_until(loaded(f"{server.base_url}/en/sign-in"), 10, "the sign-in page again")
 
-        # The service-worker path of the page contract answers 404.
-        self.assertFalse(any(r["path"] == "/desktop-sw.js" and r["status"] != 404 for r in server.requests()))
+        # Outside the shell nothing registers the application's worker.
+        self.assertFalse(any(r["path"] == "/desktop-sw.js" for r in server.requests()))
 
         inner = window.inner()
         # The header bar is white, the page background the application's own.

@@ -63,8 +63,6 @@ class DeepLinkTest(h.ShellTest):
         lines = shell.log_lines()
         self.assertEqual(lines[0], "[vq-desktop] Shell starting up")
         self.assertFalse([l for l in lines if l.startswith("[vq-desktop] Initial URL resolved")])
-        # Taken at start, the link is not announced to the page as well.
-        self.assertEqual(self.heard_links(), [])
 
     def test_a_link_opened_on_the_desktop_reaches_the_open_page(self):
         self.install_entry()

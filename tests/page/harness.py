@@ -5,7 +5,9 @@ The pages are served from the source dist/ folder through a custom URI scheme
 with the content security policy that the shell sends for built-in pages, and
 the preconnect placeholder replaced the way the build replaces it. A start-up
 script records every policy violation and uncaught error, can stand in for the
-desktop page API, and can replace the page's timers with a virtual clock.
+desktop page API, and can replace the page's timers with a virtual clock. Each
+view records the navigations its top frame asks for and can hold them, so that
+a test sees where a page tried to go while the page stays.
 
 Run with /usr/bin/python3 (the Debian one, with python3-gi) and a display.
 """
@@ -80,9 +82,11 @@ def content_security_policy(name):
 _POLICIES = None
 
 
-# Recorded before any script of the page runs.
+# Recorded before any script of the page runs. The page's own timer stays
+# reachable when the virtual clock replaces it.
 WATCH_SCRIPT = r"""
 window.__problems = [];
+window.__realSetTimeout = window.setTimeout.bind(window);
 document.addEventListener("securitypolicyviolation", function (e) {
   __problems.push("CSP " + e.violatedDirective + " blocked " + (e.blockedURI || "inline"));
 });
@@ -196,6 +200,17 @@ def _register_scheme():
     _scheme_ready = True
 
 
+def wait_for(condition, what, timeout=30.0):
+    """Runs the main loop until `condition()` holds."""
+    end = time.monotonic() + timeout
+    context = GLib.MainContext.default()
+    while not condition():
+        if time.monotonic() > end:
+            raise TimeoutError(f"timed out waiting for {what}")
+        context.iteration(False)
+        time.sleep(0.002)
+
+
 def pump(seconds):
     """Runs the main loop for about this long."""
     end = time.monotonic() + seconds
@@ -243,27 +258,59 @@ class Page:
         self.window.add(self.view)
         self.window.show_all()
 
+        # The top frame's navigation requests, in order; while `hold` is set
+        # each is refused, so the page stays where it is.
+        self.requested = []
+        self.hold = False
+        self._loading = None
+        self.view.connect("decide-policy", self._on_policy)
         self.view.connect("load-changed", self._on_load)
         self.load(url or BASE + name)
 
     def load(self, url):
         self._finished = False
+        self._loading = url
         self.view.load_uri(url)
         self.wait_for(lambda: self._finished, "page load")
+        self._loading = None
+        self._settled = len(self.requested)
         self.wait_for(lambda: self.js("return document.readyState") == "complete", "document complete")
+
+    def _on_policy(self, _view, decision, kind):
+        if kind != WebKit2.PolicyDecisionType.NAVIGATION_ACTION:
+            return False
+        uri = decision.get_navigation_action().get_request().get_uri()
+        self.requested.append(uri)
+        if self.hold and uri != self._loading:
+            decision.ignore()
+            return True
+        return False
+
+    def requests_settled(self, sentinel):
+        """The navigations the page asked for since the last load or call,
+        once everything it scheduled so far has had its turn: the page itself
+        then asks for `sentinel` (a URL of no interest), whose request comes
+        after any earlier one."""
+        assert self.hold, "the sentinel would take the page away"
+        start = self._settled
+        self.js(
+            "return new Promise(function (done) {"
+            "  __realSetTimeout(function () { __realSetTimeout(done, 0); }, 0);"
+            "}).then(function () {"
+            "  __realSetTimeout(function () { window.location.assign(" + json.dumps(sentinel) + "); }, 0);"
+            "})"
+        )
+        self.wait_for(lambda: sentinel in self.requested[start:], "the sentinel navigation")
+        seen = self.requested[start:]
+        self._settled = len(self.requested)
+        return seen[: seen.index(sentinel)]
 
     def _on_load(self, _view, event):
         if event == WebKit2.LoadEvent.FINISHED:
             self._finished = True
 
-    def wait_for(self, condition, what, timeout=10.0):
-        end = time.monotonic() + timeout
-        context = GLib.MainContext.default()
-        while not condition():
-            if time.monotonic() > end:
-                raise TimeoutError(f"timed out waiting for {what}")
-            context.iteration(False)
-            time.sleep(0.002)
+    def wait_for(self, condition, what, timeout=30.0):
+        wait_for(condition, what, timeout)
 
     def js(self, body):
         """Runs a function body in the page and returns its JSON result (of

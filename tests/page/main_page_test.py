@@ -1,81 +1,17 @@
 """The shell's script for the main window's pages, in real WebKitGTK, on a
-page served over http (cookies need one), with a stand-in for the dialogs."""
+page served over http (cookies need one), with stand-ins for the dialogs and
+the URL opener: its frame, dialogs, consent default, banners and bridges, and
+each install step on its own."""
 
-import http.server
 import json
-import pathlib
 import urllib.parse
-import threading
 import unittest
 
 import harness
+from main_page_support import (CONTEXT_MENU_PAGE, LINKS, MAIN_PAGE_SCRIPT, ORIGIN, REGISTER_SPY, TITLE,
+                               PageCase)
 
-MAIN_PAGE_SCRIPT = (pathlib.Path(__file__).resolve().parents[2] / "scripts" / "main_page.js").read_text()
-TITLE = "Quorvanta E-Invoice"
-
-# The dialog component as the page API offers it, recording each call; the
-# confirmation answers what __dialogs.answer says.
-DIALOG_STUB = r"""
-window.__dialogs = { calls: [], answer: true, throws: false };
-window.__DESKTOP__.dialog = {
-  message: function (text, options) {
-    if (__dialogs.throws) throw new Error("no dialog");
-    __dialogs.calls.push({ kind: "message", text: text, options: options });
-    return Promise.resolve();
-  },
-  confirm: function (text, options) {
-    if (__dialogs.throws) throw new Error("no dialog");
-    __dialogs.calls.push({ kind: "confirm", text: text, options: options });
-    return Promise.resolve(__dialogs.answer);
-  },
-};
-"""
-
-# The page's own dialog functions, as the shell finds them; and console.warn.
-PAGE_DIALOGS = r"""
-window.__kept = [];
-window.alert = function (m) { __kept.push(["alert", m]); return "kept alert"; };
-window.confirm = function (m) { __kept.push(["confirm", m]); return "kept confirm"; };
-window.__warnings = [];
-console.warn = function (text) { __warnings.push(text); };
-"""
-
-
-class Blank(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        # Pages under /app/ are the web application's own: they carry its marker.
-        marker = b' data-quorvanta-shell="1"' if self.path.startswith("/app/") else b""
-        body = b"<!doctype html><html" + marker + b"><title>app</title><p>app</html>"
-        self.send_response(200)
-        self.send_header("Content-Type", "text/html")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
-    def log_message(self, *args):
-        pass
-
-
-SERVER = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Blank)
-threading.Thread(target=SERVER.serve_forever, daemon=True).start()
-ORIGIN = f"http://127.0.0.1:{SERVER.server_address[1]}"
-
-
-class MainPageScript(unittest.TestCase):
-    def open(self, path="/en/invoices", api=True, dialogs=True, before="", clock=False):
-        scripts = [PAGE_DIALOGS]
-        if api and dialogs:
-            scripts.append(DIALOG_STUB)
-        if before:
-            scripts.append(before)
-        scripts.append(MAIN_PAGE_SCRIPT)
-        self.page = harness.Page(None, (400, 300), api=api, clock=clock, url=ORIGIN + path,
-                                 scripts=scripts, ephemeral=True)
-        self.addCleanup(self.page.close)
-        return self.page
-
-    def js(self, body):
-        return self.page.js(body)
+class MainPageScript(PageCase):
 
     def test_dialogs_become_native_and_answer_with_promises(self):
         self.open()
@@ -110,9 +46,9 @@ class MainPageScript(unittest.TestCase):
         self.open()
         self.assertEqual(self.js("return [prompt('Name?'), prompt('Again?', 'x'), prompt()]"),
                          [None, None, None])
-        self.assertEqual(self.js("return __warnings"), [
-            "[quorvanta-einvoice] window.prompt() is not supported inside the desktop shell — "
-            "build an in-page input instead."])
+        self.assertEqual(self.js("return __console"), [[
+            "warn", "[quorvanta-einvoice] window.prompt() is not supported inside the desktop shell — "
+            "build an in-page input instead."]])
 
     def test_without_dialogs_the_page_keeps_its_own(self):
         self.open(dialogs=False)
@@ -236,6 +172,183 @@ class Banners(unittest.TestCase):
         self.emit("vq://network-offline")
         self.page.js("window.__before = true; document.querySelector('#vq-offline-banner button').click()")
         self.page.wait_for(lambda: self.page.js("return window.__before === undefined"), "the reload")
+
+
+TAKE = "vq_take_pending_deep_link"
+
+
+class DeepLinkBridge(PageCase):
+    def open_polling(self, path="/app/invoices/42?tab=1"):
+        self.open(path, clock=True)
+        self.page.hold = True
+
+    def answer_poll(self, ok, value):
+        """Settles the latest call of the poll."""
+        calls = self.calls()
+        index = max(i for i, c in enumerate(calls) if c["command"] == TAKE)
+        self.js(f"__stub.settle({index}, {json.dumps(ok)}, {json.dumps(value)})")
+
+    def test_without_a_pending_link_a_document_asks_twelve_times_each_50_ms_after_an_answer(self):
+        self.open_polling()
+        for n in range(1, 13):
+            calls = self.calls(TAKE)
+            self.assertEqual(len(calls), n)
+            # Without arguments, and never while one is unanswered.
+            self.assertEqual(calls[-1]["argc"], 1)
+            self.advance(1000)
+            self.assertEqual(len(self.calls(TAKE)), n)
+            self.answer_poll(True, None)
+            self.advance(49)
+            self.assertEqual(len(self.calls(TAKE)), n)
+            self.advance(1)
+        self.assertEqual(len(self.calls(TAKE)), 12)
+        self.answer_poll(True, None)
+        self.advance(10_000)
+        self.assertEqual(len(self.calls(TAKE)), 12)
+        self.assertEqual(self.requests_settled(), [])
+
+    def test_refused_paths_keep_the_poll_going_and_an_accepted_one_ends_it(self):
+        self.open_polling()
+        refused = [0, 5, "", "//evil.example/x", "/\\evil.example/x"]
+        for n, value in enumerate(refused, 1):
+            self.answer_poll(True, value)
+            self.advance(50)
+            self.assertEqual(len(self.calls(TAKE)), n + 1, value)
+        # The page's origin, not its URL: no /app/invoices/ before it.
+        self.answer_poll(True, "en/invoices")
+        self.page.wait_for(lambda: ORIGIN + "/en/invoices" in self.page.requested, "the deep link")
+        self.advance(10_000)
+        self.assertEqual(len(self.calls(TAKE)), len(refused) + 1)
+        self.assert_no_problems()
+
+    def test_a_rejection_ends_the_poll_at_once(self):
+        self.open_polling()
+        self.answer_poll(True, None)
+        self.advance(50)
+        self.answer_poll(False, "not allowed")
+        self.advance(10_000)
+        self.assertEqual(len(self.calls(TAKE)), 2)
+        self.assert_no_problems()
+
+    def test_a_live_link_moves_the_page_also_while_the_poll_waits(self):
+        self.open_polling()
+        self.answer_poll(True, None)
+        for payload in (None, 7, "", "//evil.example/x"):
+            self.emit("vq://deep-link", payload)
+        self.assertEqual(self.requests_settled(), [])
+        self.emit("vq://deep-link", "ar/reports?q=1#totals")
+        self.page.wait_for(lambda: ORIGIN + "/ar/reports?q=1#totals" in self.page.requested, "the live link")
+        self.assert_no_problems()
+
+
+class BackBridge(PageCase):
+    def test_with_one_entry_the_app_ends_with_more_the_page_goes_back(self):
+        self.open("/en/invoices")
+        self.assertEqual(self.js("return history.length"), 1)
+        self.emit("vq://android-back")
+        exits = [i for i, c in enumerate(self.calls()) if c["command"] == "vq_request_exit"]
+        self.assertEqual(len(exits), 1)
+        self.assertEqual(self.calls()[exits[0]]["argc"], 1)
+        # Nobody waits for the answer, a refusal included.
+        self.js(f"__stub.settle({exits[0]}, false, 'refused')")
+        self.assert_no_problems()
+
+        self.js("history.pushState(null, '', '/en/invoices/7')")
+        self.emit("vq://android-back")
+        self.page.wait_for(lambda: self.js("return location.pathname") == "/en/invoices", "the step back")
+        self.assertEqual(len(self.calls("vq_request_exit")), 1)
+
+
+class ShellEventBridge(PageCase):
+    def test_native_events_reach_the_page_as_its_own_events(self):
+        self.open()
+        self.js("""
+            window.__heard = [];
+            ['vq:theme', 'vq:file-drop', 'vq:network-online', 'vq:network-offline'].forEach(function (name) {
+              window.addEventListener(name, function (e) {
+                e.preventDefault();
+                __heard.push({ type: e.type, detail: e.detail, custom: e instanceof CustomEvent,
+                               onWindow: e.target === window, bubbles: e.bubbles,
+                               cancelable: e.cancelable, prevented: e.defaultPrevented });
+              });
+            });
+        """)
+        paths = ["/home/amal/INV-1001.pdf", "/home/amal/Q1 VAT.xml"]
+        for name, payload in (("vq://theme-change", "dark"), ("vq://file-drop", paths),
+                              ("vq://network-online", None), ("vq://network-offline", None)):
+            self.emit(name, payload)
+        common = {"custom": True, "onWindow": True, "bubbles": False, "cancelable": False, "prevented": False}
+        self.assertEqual(self.js("return __heard"), [
+            dict(common, type="vq:theme", detail="dark"),
+            dict(common, type="vq:file-drop", detail=paths),
+            dict(common, type="vq:network-online", detail=None),
+            dict(common, type="vq:network-offline", detail=None),
+        ])
+
+
+class ContextMenu(PageCase):
+    def test_a_right_click_asks_for_the_native_menu_unless_the_page_keeps_its_own(self):
+        self.open()
+        self.js(CONTEXT_MENU_PAGE)
+        cases = [("off", False), ("inside", False), ("text", True), ("plain", True), ("on", True),
+                 ("upper", True)]
+        for element, native in cases:
+            before = len(self.calls("vq_show_context_menu"))
+            prevented = self.js(f"return rightClick({json.dumps(element)})")
+            self.assertEqual(prevented, native, element)
+            after = self.calls("vq_show_context_menu")
+            self.assertEqual(len(after) - before, 1 if native else 0, element)
+            if native:
+                self.assertEqual(after[-1]["argc"], 1)
+        # The shell's listener ran before the page's own, which saw each call
+        # already made.
+        self.assertEqual(self.js("return __pageSaw"), [0, 0, 1, 2, 3, 4])
+        # A refused menu leaves nothing behind.
+        self.js("__stub.settle(__stub.calls().map(function (c) { return c.command; })"
+                ".lastIndexOf('vq_show_context_menu'), false, 'refused')")
+        self.assert_no_problems()
+
+
+class Steps(PageCase):
+    """Whatever one step meets, the others are installed."""
+
+    def installed(self):
+        self.page.hold = True
+        found = {"banners": self.js("return !!document.getElementById('vq-offline-banner')")}
+        self.js(LINKS + CONTEXT_MENU_PAGE)
+        found.update({
+            "dialogs": self.js("alert('x'); return __dialogs.calls.length === 1 && __kept.length === 0"),
+            "consent": "quorvanta.consent=" in self.js("return document.cookie"),
+            "poll": len(self.calls(TAKE)) == 1,
+            "context menu": self.js("return rightClick('plain')"),
+            "guard": self.click("/en/pricing"),
+        })
+        return found
+
+    def click(self, href):
+        return self.js(f"return clickLink({json.dumps(href)})")
+
+    def test_a_step_that_fails_stops_no_other_and_leaves_no_unhandled_rejection(self):
+        everything = {"dialogs": True, "consent": True, "poll": True, "context menu": True, "banners": True,
+                      "guard": True}
+        cases = [
+            ("nothing broken", "", {}),
+            ("listening refused, as for a page outside the access lists",
+             "__DESKTOP__.event.listen = function () { return Promise.reject('event.listen not allowed'); };",
+             {}),
+            ("listening throws", "__DESKTOP__.event.listen = function () { throw new Error('no'); };", {}),
+            ("the dialog part throws", "Object.defineProperty(__DESKTOP__, 'dialog', "
+             "{ get: function () { throw new Error('broken'); } });", {"dialogs": False}),
+            ("commands throw", "__DESKTOP__.core.invoke = function () { throw new Error('no'); };",
+             {"poll": False}),
+            ("no worker support", "Object.defineProperty(navigator, 'serviceWorker', { value: undefined });", {}),
+            ("the worker's registration throws", REGISTER_SPY + "window.__registerThrows = true;", {}),
+        ]
+        for name, before, changed in cases:
+            with self.subTest(name):
+                self.open("/en/invoices", before=before)
+                self.assertEqual(self.installed(), dict(everything, **changed))
+                self.assert_no_problems()
 
 
 if __name__ == "__main__":

@@ -342,6 +342,25 @@ TEST(CurrentDeepLinks, ComeFromTheConfigurationsSchemesOnlyAndNeedTheComponent) 
   EXPECT_FALSE(platform::current_deep_link_urls(*without.app));
 }
 
+TEST(CurrentDeepLinks, AreDeliveredOnceMoreAsOpenedUrlsSoThatAPageCanTakeThem) {
+  testing::TempDir dir;
+  auto fx = make_linked_app(
+      dir.path(), {"app", "https://example.com/x", "quorvanta-einvoice://invoices/42?tab=lines",
+                   "quorvanta-einvoice://reports"});
+  ASSERT_TRUE(listen_deep_links(*fx.app));
+  platform::deliver_launch_deep_links(*fx.app);
+  // The first that maps, the one the first page was chosen by, is kept for
+  // the page's poll and announced to the pages already open.
+  EXPECT_EQ(take_pending_deep_link(*fx.app), "/en/invoices/42?tab=lines");
+  EXPECT_EQ(announced(*fx.backend), std::vector<Json>{Json("/en/invoices/42?tab=lines")});
+
+  auto plain = make_linked_app(dir.path(), {"app", "https://example.com/x"});
+  ASSERT_TRUE(listen_deep_links(*plain.app));
+  platform::deliver_launch_deep_links(*plain.app);
+  EXPECT_EQ(take_pending_deep_link(*plain.app), std::nullopt);
+  EXPECT_TRUE(plain.backend->page_events_named(platform::DEEP_LINK_OPEN_URL_EVENT).empty());
+}
+
 // --- the first page of a start by a link ------------------------------------------
 
 struct FirstPageCase {
