@@ -49,7 +49,7 @@ class SampleServerTest(unittest.TestCase):
             ("/en/invoices/7/", 200, "Invoice INV-7"),
             ("/en/pricing", 200, "<h1>Pricing</h1>"),
             ("/en", 200, "E-invoicing without the paperwork"),
-            ("/desktop-sw.js", 404, "Page not found"),
+            ("/desktop-sw.js", 200, "self.clients.claim()"),
             ("/en/no-such-page", 404, "Page not found"),
         ]
         for path, status, text in cases:
@@ -58,6 +58,9 @@ class SampleServerTest(unittest.TestCase):
                 self.assertEqual(got, status)
                 self.assertIn(text, headers.get("Location", "") + body)
                 self.assertEqual(headers.get("Connection"), "close")
+        # A worker script served as a page would never register.
+        _, headers, _ = get(self.port, "/desktop-sw.js")
+        self.assertEqual(headers.get("Content-Type"), "text/javascript; charset=utf-8")
         # The pages link to each other so that a person can click around.
         _, _, body = get(self.port, "/en/invoices")
         for link in ('href="/en/invoices/1001"', 'href="/en/pricing"', 'href="/en/sign-in"'):

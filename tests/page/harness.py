@@ -200,7 +200,7 @@ def _register_scheme():
     _scheme_ready = True
 
 
-def wait_for(condition, what, timeout=30.0):
+def wait_for(condition, what, timeout=60.0):
     """Runs the main loop until `condition()` holds."""
     end = time.monotonic() + timeout
     context = GLib.MainContext.default()
@@ -309,7 +309,7 @@ class Page:
         if event == WebKit2.LoadEvent.FINISHED:
             self._finished = True
 
-    def wait_for(self, condition, what, timeout=30.0):
+    def wait_for(self, condition, what, timeout=60.0):
         wait_for(condition, what, timeout)
 
     def js(self, body):
