@@ -812,6 +812,11 @@ class Desktop(Workspace):
         except TimeoutError as e:
             raise TimeoutError(f"{e}; last seen {seen[-1] if seen else None}") from None
 
+    def move_pointer_away(self):
+        """Parks the pointer in the screen's top left corner, off the centred
+        windows, so that no hover effect changes what a test looks at."""
+        self.x(["xdotool", "mousemove", "0", "0"])
+
     def key(self, *keys, delay_ms=30):
         """Key presses (xdotool names, "ctrl+q") to the focused window, through XTEST."""
         self.x(["xdotool", "key", "--delay", str(delay_ms), *keys])

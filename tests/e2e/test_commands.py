@@ -4,6 +4,7 @@ shell's commands through the access check; the splash's Retry reloads the
 main page and, when the page never reports, reveals the main window."""
 
 import json
+import re
 import urllib.parse
 
 import harness as h
@@ -65,12 +66,28 @@ class CommandsTest(h.ShellTest):
         self.server.set_mode("refuse")
         shell = self.start_shell()
         splash = self.desktop.wait_for_window(lambda w: True, pid=shell.pid, timeout=30, what="the splash")
-        shell.wait_for_log(pattern=r"OFFLINE$", timeout=30)
-        # Retry is the page's only control: the first Tab reaches it.
+        # The first vq://network-offline may come before the splash listens;
+        # by the second it does, and shows Retry.
+        first = shell.wait_for_log(pattern=r"OFFLINE$", timeout=30)
+        shell.wait_for_log(pattern=r"OFFLINE$", start=first + 1, timeout=30)
+        self.desktop.move_pointer_away()
         self.desktop.activate(splash)
         h.wait_until(lambda: self.desktop.active_window() == splash, 5, "the splash to be active")
-        h.wait_until(lambda: h.retry_pixels(self.desktop, splash) > 1000, 10, "the Retry button")
-        self.desktop.key("Tab", "Return")
+        # Retry is the page's only control: the first Tab reaches it, and
+        # pressing it reloads the main page. Until the page shows it, the
+        # keys reach nothing, and are sent again.
+        reload_started = "[vq-desktop] Page load event: Started, url: "
+
+        def retried():
+            mark = len(shell.log_lines())
+            self.desktop.key("Tab", "Return")
+            try:
+                shell.wait_for_log(pattern="^" + re.escape(reload_started), start=mark, timeout=3)
+                return True
+            except TimeoutError:
+                return False
+
+        h.wait_until(retried, 30, "Retry to reload the main page", interval=0)
         hatch = shell.wait_for_log(ESCAPE_HATCH, timeout=20)
         main = shell.wait_for_swap(timeout=10)
         self.assertEqual(shell.windows(), [main])
