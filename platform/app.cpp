@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/acl/check.hpp"
+#include "platform/command_args.hpp"
 #include "platform/framework_commands.hpp"
 
 namespace platform {
@@ -98,6 +99,10 @@ void App::invoke(CommandCall call) {
                             {call.local_page, call.page_url});
   if (!allowed) {
     call.responder->reject(Json(allowed.error().message));
+    return;
+  }
+  if (auto args = args::object(call.args, call.name); !args) {
+    call.responder->reject(Json(args.error().message));
     return;
   }
   for (const acl::Entry* entry : allowed.value()) {

@@ -16,6 +16,11 @@ const Json* find(const Json& args, std::string_view key) {
 
 }  // namespace
 
+Result<void> object(const Json& args, std::string_view command) {
+  if (args.is_object()) return ok();
+  return Error{"invalid arguments of command " + std::string(command) + ": expected a JSON object"};
+}
+
 Result<std::string> string(const Json& args, std::string_view command, std::string_view key) {
   const Json* value = find(args, key);
   if (!value || !value->is_string()) return argument_error(command, key, "a string");

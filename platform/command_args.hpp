@@ -11,6 +11,10 @@
 
 namespace platform::args {
 
+// A call's arguments are one JSON object; anything else is the framework's
+// argument error, naming the command, before any command sees the call.
+Result<void> object(const Json& args, std::string_view command);
+
 // Reads one argument of a command call by key. A missing key or a value of
 // another kind is the framework's argument error, naming the command and the
 // key.
