@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
 
 #include "context/app_context.hpp"
 #include "context/build_config.hpp"
@@ -14,23 +16,45 @@ namespace {
 using platform::acl::CallOrigin;
 
 TEST(ShellManifest, OneAllowAndOneDenyPerCommandByTheNamingRule) {
+  // Written out: a fault in the naming rule or in the command list shows.
+  const std::pair<const char*, const char*> commands[] = {
+      {"vq_clear_cache", "vq-clear-cache"},
+      {"vq_get_autostart", "vq-get-autostart"},
+      {"vq_open_shortcuts", "vq-open-shortcuts"},
+      {"vq_print", "vq-print"},
+      {"vq_reload_main", "vq-reload-main"},
+      {"vq_request_exit", "vq-request-exit"},
+      {"vq_save_pdf", "vq-save-pdf"},
+      {"vq_set_autostart", "vq-set-autostart"},
+      {"vq_set_badge", "vq-set-badge"},
+      {"vq_show_context_menu", "vq-show-context-menu"},
+      {"vq_take_pending_deep_link", "vq-take-pending-deep-link"},
+      {"vq_zoom_in", "vq-zoom-in"},
+      {"vq_zoom_out", "vq-zoom-out"},
+      {"vq_zoom_reset", "vq-zoom-reset"},
+  };
   const auto manifest = shell_manifest();
   EXPECT_FALSE(manifest.default_set);
   EXPECT_TRUE(manifest.permission_sets.empty());
-  EXPECT_EQ(manifest.permissions.size(), 28u);
-  for (std::string_view command : SHELL_COMMANDS) {
-    std::string id(command);
-    std::replace(id.begin(), id.end(), '_', '-');
-    const auto& allow = manifest.permissions.at("allow-" + id);
-    const auto& deny = manifest.permissions.at("deny-" + id);
-    EXPECT_EQ(allow.commands_allowed, std::vector<std::string>{std::string(command)});
-    EXPECT_TRUE(allow.commands_denied.empty());
-    EXPECT_EQ(deny.commands_denied, std::vector<std::string>{std::string(command)});
-    EXPECT_TRUE(deny.commands_allowed.empty());
-    for (const auto* p : {&allow, &deny})
+  std::set<std::string> expected_ids;
+  for (const auto& [command, id] : commands) {
+    expected_ids.insert("allow-" + std::string(id));
+    expected_ids.insert("deny-" + std::string(id));
+    const auto allow = manifest.permissions.find("allow-" + std::string(id));
+    const auto deny = manifest.permissions.find("deny-" + std::string(id));
+    ASSERT_NE(allow, manifest.permissions.end()) << id;
+    ASSERT_NE(deny, manifest.permissions.end()) << id;
+    EXPECT_EQ(allow->second.identifier, "allow-" + std::string(id));
+    EXPECT_EQ(allow->second.commands_allowed, std::vector<std::string>{command});
+    EXPECT_TRUE(allow->second.commands_denied.empty());
+    EXPECT_EQ(deny->second.commands_denied, std::vector<std::string>{command});
+    EXPECT_TRUE(deny->second.commands_allowed.empty());
+    for (const auto* p : {&allow->second, &deny->second})
       EXPECT_TRUE(!p->description && !p->scope && !p->platforms && !p->version) << p->identifier;
   }
-  EXPECT_TRUE(manifest.permissions.contains("allow-vq-take-pending-deep-link"));
+  std::set<std::string> ids;
+  for (const auto& [id, permission] : manifest.permissions) ids.insert(id);
+  EXPECT_EQ(ids, expected_ids);
 }
 
 class CommandAccessTable : public ::testing::Test {
@@ -89,6 +113,17 @@ TEST_F(CommandAccessTable, GrantsWhatTheCapabilitiesName) {
   EXPECT_EQ(reload[1].remote->source, "https://*." + std::string(build_config::MAKER_DOMAIN));
   EXPECT_EQ(reload[2].remote->source, build_config::DEV_ORIGIN);
   EXPECT_TRUE(reload[3].local());
+}
+
+// Whatever the build's settings, the configured web application's own pages
+// may call the shell; the sign-in page is where it starts.
+TEST_F(CommandAccessTable, TheConfiguredWebApplicationMayCallTheShell) {
+  const std::string sign_in = std::string(build_config::QUORVANTA_WEB_URL) + "/en/sign-in";
+  for (const char* command : {"vq_zoom_in", "vq_take_pending_deep_link", "event.listen"}) {
+    auto result =
+        platform::acl::check(context->access, command, "main", "main", CallOrigin{false, sign_in});
+    EXPECT_TRUE(result.ok()) << command << " from " << sign_in;
+  }
 }
 
 struct AccessCase {

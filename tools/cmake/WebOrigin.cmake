@@ -47,3 +47,38 @@ function(url_origin url)
     set(${ARG_HOST} "${host}" PARENT_SCOPE)
   endif()
 endfunction()
+
+# web_url_problem(<url> <maker domain> <development origin> <var>)
+#
+# Why the pages of the web application at <url> could call nothing of the
+# shell, or empty when they can: the URL must be an origin alone (no path, no
+# trailing "/", the sign-in path is appended to it), https on a subdomain of
+# the maker's domain on the default port, or the local development origin.
+function(web_url_problem url maker_domain dev_origin var)
+  string(STRIP "${url}" url)
+  url_origin("${url}" ORIGIN origin HOST host)
+  url_origin("${dev_origin}" ORIGIN dev)
+  string(TOLOWER "${maker_domain}" maker)
+  string(LENGTH "${maker}" maker_length)
+  string(LENGTH "${host}" host_length)
+  math(EXPR prefix_length "${host_length} - ${maker_length} - 1")
+  set(on_maker_domain FALSE)
+  if(prefix_length GREATER 0)
+    string(SUBSTRING "${host}" ${prefix_length} -1 suffix)
+    if(suffix STREQUAL ".${maker}" AND origin STREQUAL "https://${host}")
+      set(on_maker_domain TRUE)
+    endif()
+  endif()
+  set(problem "")
+  if(origin STREQUAL "null")
+    set(problem "`${url}` is not a URL with an http or https origin")
+  elseif(NOT url MATCHES "^[A-Za-z][A-Za-z0-9+.-]*://[^/?#]*$")
+    set(problem "`${url}` has more than an origin: give it without a path or a trailing \"/\"")
+  elseif(NOT on_maker_domain AND NOT origin STREQUAL dev)
+    string(CONCAT problem "the origin `${origin}` of `${url}` is neither https on a subdomain of the maker's "
+                "domain (https://*.${maker_domain}, QUORVANTA_MAKER_DOMAIN) nor the local "
+                "development origin `${dev_origin}` (QUORVANTA_DEV_ORIGIN): its pages could call "
+                "nothing of the shell")
+  endif()
+  set(${var} "${problem}" PARENT_SCOPE)
+endfunction()
