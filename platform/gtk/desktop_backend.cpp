@@ -24,6 +24,18 @@ const T* find_component(const App& app) {
   return nullptr;
 }
 
+// GTK left to itself prints its own message and exits when it finds no
+// display; asked first, the missing display is an error of the build.
+Result<void> open_display() {
+  if (gtk_init_check(nullptr, nullptr)) return ok();
+  const char* name = gdk_get_display_arg_name();
+  if (!name) name = g_getenv("DISPLAY");
+  if (!name) name = g_getenv("WAYLAND_DISPLAY");
+  return Error{
+      name ? std::string("cannot open display: ") + name
+           : std::string("cannot open display: neither DISPLAY nor WAYLAND_DISPLAY is set")};
+}
+
 }  // namespace
 
 DesktopBackend::DesktopBackend(CommandRoute route)
@@ -39,6 +51,7 @@ DesktopBackend::~DesktopBackend() = default;
 Result<void> DesktopBackend::init(App& app) {
   assert_main_thread();
   app_ = &app;
+  if (auto display = open_display(); !display) return display;
   auto extension_dir = find_web_extension_dir();
   if (!extension_dir) return extension_dir.error();
   extension_dir_ = *extension_dir;

@@ -120,20 +120,19 @@ class PanicLogTest(unittest.TestCase):
                          "no shell binary: build the quorvanta-einvoice-desktop target (--bin)")
     def test_shell_without_a_display_ends_and_records_what_it_panics(self):
         ws = self.workspace()
-        started = time.monotonic()
         rc, out, err = ws.run([BINARY], timeout=60, env={"DISPLAY": ":65000", "GDK_BACKEND": "x11"})
-        self.assertLess(time.monotonic() - started, 30, "the shell hung without a display")
-        self.assertNotEqual(rc, 0, f"the shell claims success without a display: {err!r}")
+        message = "error while running Quorvanta E-Invoice desktop shell: cannot open display: :65000"
+        self.assertEqual(rc, 101, f"not the panic exit: stdout {out!r} stderr {err!r}")
         log = ws.tmpdir / PANIC_LOG
-        found = records(log.read_text(encoding="utf-8")) if log.exists() else []
-        if rc == 101:
-            self.assertEqual(len(found), 1, f"a panic exit without its record; stderr {err!r}")
-            self.assertRegex(found[0].group(5) or "",
-                             r"^(error while running Quorvanta E-Invoice desktop shell|Failed to setup app): ")
+        self.assertTrue(log.exists(), f"no panic record; stderr {err!r}")
+        found = records(log.read_text(encoding="utf-8"))
+        self.assertEqual(len(found), 1, f"stderr {err!r}")
+        self.assertEqual(found[0].group(5), message)
+        # The previous handler ran too: the same report on stderr.
+        self.assertIn(message, err)
         # Nothing reached the shell log: the setup hook never ran.
         data = ws.data_home / h.IDENTIFIER / "vq-desktop.log"
         self.assertFalse(data.exists() and "Shell starting up" in data.read_text())
-
 
 if __name__ == "__main__":
     h.main()
