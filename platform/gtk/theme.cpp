@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/gtk/color_scheme_portal.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/main_thread.hpp"
 
@@ -24,6 +25,7 @@ Theme desktop_theme() {
   // GTK itself gives $GTK_THEME precedence over its settings.
   if (const char* forced = std::getenv("GTK_THEME"); forced && *forced)
     return names_dark_variant(forced) ? Theme::dark : Theme::light;
+  if (auto preferred = ColorSchemePortal::instance().preference()) return *preferred;
   GtkSettings* settings = gtk_settings_get_default();
   if (!settings) return Theme::light;
   gboolean prefer_dark = FALSE;
@@ -38,6 +40,7 @@ Theme desktop_theme() {
 ThemeWatch::ThemeWatch(std::function<void(Theme)> changed)
     : changed_(std::move(changed)), last_(desktop_theme()) {
   assert_main_thread();
+  portal_listener_ = ColorSchemePortal::instance().add_listener([this] { settings_changed(); });
   GtkSettings* settings = gtk_settings_get_default();
   if (!settings) return;
   settings_ = retain(settings);
@@ -49,6 +52,7 @@ ThemeWatch::ThemeWatch(std::function<void(Theme)> changed)
 }
 
 ThemeWatch::~ThemeWatch() {
+  ColorSchemePortal::instance().remove_listener(portal_listener_);
   for (gulong id : handlers_)
     if (id && settings_) g_signal_handler_disconnect(settings_.get(), id);
 }
