@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""A second launch hands over to the running shell and ends with 0; closing
-the main window ends the shell."""
+"""A second launch, while the splash is up or after the swap, hands over to
+the running shell and ends with 0; it starts no shell and shows no window of
+its own, and the running shell keeps its windows."""
 
 import contextlib
 import time

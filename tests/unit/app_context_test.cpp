@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "context/app_context.hpp"
@@ -126,19 +130,52 @@ TEST_F(AppContextTest, TwoComponentsHaveSettings) {
   EXPECT_TRUE(components.at("url-opener").empty());
 }
 
-TEST_F(AppContextTest, IconsAndAssets) {
+TEST_F(AppContextTest, IconIsTheShieldOnTheConstantPixels) {
   ASSERT_TRUE(context.default_window_icon);
-  EXPECT_EQ(context.default_window_icon->width, 32u);
-  EXPECT_EQ(context.default_window_icon->height, 32u);
-  EXPECT_EQ(context.default_window_icon->rgba.size(), 4096u);
-  EXPECT_EQ(context.default_window_icon->rgba.data(), shell::DEFAULT_WINDOW_ICON.data());
+  const auto& icon = *context.default_window_icon;
+  EXPECT_EQ(icon.width, 32u);
+  EXPECT_EQ(icon.height, 32u);
+  ASSERT_EQ(icon.rgba.size(), 4096u);
+  EXPECT_EQ(icon.rgba.data(), shell::DEFAULT_WINDOW_ICON.data()) << "a copy";
+  // The shield on a transparent ground: clear corners, an opaque centre, and
+  // about a third of the pixels clear, more than half opaque (the drawing is
+  // ours: 319 and 594 of 1,024).
+  const auto alpha = [&](std::size_t x, std::size_t y) { return icon.rgba[(y * 32 + x) * 4 + 3]; };
+  std::size_t clear = 0, opaque = 0;
+  for (std::size_t y = 0; y < 32; ++y)
+    for (std::size_t x = 0; x < 32; ++x) {
+      clear += alpha(x, y) == 0;
+      opaque += alpha(x, y) == 255;
+    }
+  EXPECT_GE(clear, 256u);
+  EXPECT_LE(clear, 400u);
+  EXPECT_GE(opaque, 512u);
+  EXPECT_LE(opaque, 700u);
+  const std::pair<std::size_t, std::size_t> corners[] = {{0, 0}, {31, 0}, {0, 31}, {31, 31}};
+  for (auto [x, y] : corners) EXPECT_EQ(alpha(x, y), 0) << x << "," << y;
+  EXPECT_EQ(alpha(16, 16), 255) << "the centre";
   EXPECT_FALSE(context.app_icon);
   EXPECT_FALSE(context.tray_icon);
+}
 
-  const auto listed = context.assets.asset_list();
-  const platform::AssetProvider table(shell::EMBEDDED_ASSETS);
-  EXPECT_EQ(listed.size(), table.asset_list().size());
-  EXPECT_EQ(context.assets.asset_lookup("/index.html"), table.asset_lookup("/index.html"));
+TEST_F(AppContextTest, ServesTheBuiltPages) {
+  namespace fs = std::filesystem;
+  const fs::path dist = BUILT_DIST_DIR;
+  std::vector<std::string> served, built;
+  for (const auto& [path, stored] : context.assets.asset_list()) served.emplace_back(path);
+  for (const auto& entry : fs::recursive_directory_iterator(dist)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string path = "/" + entry.path().lexically_relative(dist).generic_string();
+    built.push_back(path);
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    EXPECT_EQ(context.assets.asset_lookup(path), bytes) << path;
+  }
+  std::sort(served.begin(), served.end());
+  std::sort(built.begin(), built.end());
+  EXPECT_EQ(served, built);
+  EXPECT_FALSE(context.assets.asset_lookup("/missing.html"));
 }
 
 }  // namespace

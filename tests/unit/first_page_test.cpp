@@ -40,6 +40,15 @@ class FirstPage : public ::testing::Test {
 
 TEST(SignInUrl, IsTheWebUrlFollowedByTheSignInPath) {
   EXPECT_EQ(sign_in_url(), web_url() + "/en/sign-in");
+  // Read back, it is the sign-in page of the web application's own origin.
+  auto url = Url::parse(sign_in_url());
+  ASSERT_TRUE(url) << sign_in_url();
+  auto base = *Url::parse(web_url());
+  EXPECT_EQ(url->protocol(), base.protocol());
+  EXPECT_EQ(url->host(), base.host());
+  EXPECT_EQ(url->pathname(), "/en/sign-in");
+  EXPECT_EQ(url->search(), "");
+  EXPECT_EQ(url->hash(), "");
 }
 
 struct SessionCase {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "lib/log.hpp"
 #include "test_support.hpp"
+#include "windows/page_script.hpp"
 #include "windows/windows.hpp"
 
 namespace shell {
@@ -66,14 +69,18 @@ TEST_F(WindowSetup, SplashIsAFramelessFixedPageShownAtOnce) {
 }
 
 TEST_F(WindowSetup, MainIsBuiltHiddenOnTheFirstUrlWithTheDesktopUserAgent) {
-  auto url = platform::url::Url::parse("https://app.quorvanta.example/en/sign-in");
-  ASSERT_TRUE(build_main_window(*fx.app, *url, loaded));
+  // Not the sign-in page: the window must open on what it is given.
+  const std::string first = "https://app.quorvanta.example/en/invoices/42?tab=lines#top";
+  ASSERT_TRUE(build_main_window(*fx.app, *platform::url::Url::parse(first), loaded));
   auto fake = fx.backend->window("main");
   const auto& o = fake->options();
+  EXPECT_EQ(o.title, "Quorvanta E-Invoice");
   EXPECT_EQ(o.content.kind, platform::WebContent::Kind::external);
-  EXPECT_EQ(o.content.target, "https://app.quorvanta.example/en/sign-in");
+  EXPECT_EQ(o.content.target, first);
   EXPECT_FALSE(o.visible);
+  EXPECT_TRUE(o.centered);
   EXPECT_TRUE(o.resizable);
+  EXPECT_TRUE(o.maximizable);
   EXPECT_TRUE(o.decorations);
   EXPECT_EQ(o.min_inner_size->width, 1024);
   EXPECT_EQ(o.min_inner_size->height, 640);
@@ -81,11 +88,21 @@ TEST_F(WindowSetup, MainIsBuiltHiddenOnTheFirstUrlWithTheDesktopUserAgent) {
   EXPECT_EQ(o.max_inner_size->height, 1600);
   EXPECT_EQ(o.inner_size.width, 1440);
   EXPECT_EQ(o.inner_size.height, 900);
-  EXPECT_EQ(o.background->r, 252);
-  EXPECT_EQ(o.background->b, 253);
-  EXPECT_TRUE(o.user_agent->ends_with(" QuorvantaEinvoiceDesktop/1.0.9"));
-  EXPECT_TRUE(o.on_page_load);
+  ASSERT_TRUE(o.background);
+  EXPECT_EQ((std::array{o.background->r, o.background->g, o.background->b, o.background->a}),
+            (std::array<std::uint8_t, 4>{252, 252, 253, 255}));
+  EXPECT_EQ(o.user_agent,
+            "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like "
+            "Gecko) Version/17.0 Safari/605.1.15 QuorvantaEinvoiceDesktop/1.0.9");
+  EXPECT_EQ(o.main_frame_scripts, std::vector<std::string>{std::string(MAIN_PAGE_SCRIPT)});
   EXPECT_TRUE(fake->calls().empty());
+
+  // The page-load handler is the main window's: a finished load marks the page loaded.
+  ASSERT_TRUE(o.on_page_load);
+  o.on_page_load(platform::PageLoadEvent::started, first);
+  EXPECT_FALSE(loaded->load());
+  o.on_page_load(platform::PageLoadEvent::finished, first);
+  EXPECT_TRUE(loaded->load());
 }
 
 TEST_F(WindowSetup, AWindowThatCannotBeBuiltIsAnError) {

@@ -61,10 +61,35 @@ TEST(RestoreZoom, StoresTheLevelAndSetsTheMainWebView) {
 }
 
 TEST(RestoreZoom, WithoutMainWindowOrStateOnlyDoesWhatItCan) {
-  testing::TempDir dir;
-  auto bare = platform::fake::make_fake_app(dir.path());
-  restore_zoom(*bare.app);
-  EXPECT_EQ(current_zoom(*bare.app), 1.0);
+  {
+    SCOPED_TRACE("no main window: the state still takes the level");
+    testing::TempDir dir;
+    auto fx = testing::make_shell_app(dir.path());
+    (void)fx.app->build_window(testing::window_named("splash"));
+    testing::write_file(*zoom_file_path(*fx.app), "1.5");
+    restore_zoom(*fx.app);
+    EXPECT_EQ(current_zoom(*fx.app), 1.5);
+    EXPECT_TRUE(fx.backend->window("splash")->calls().empty());
+  }
+  {
+    SCOPED_TRACE("no zoom state: the main web view still takes the level");
+    testing::TempDir dir;
+    platform::AppContext context;
+    context.config.identifier = testing::TEST_IDENTIFIER;
+    auto fx = platform::fake::make_fake_app(dir.path(), std::move(context));
+    (void)fx.app->build_window(testing::window_named("main"));
+    testing::write_file(*zoom_file_path(*fx.app), "1.5");
+    restore_zoom(*fx.app);
+    EXPECT_EQ(fx.backend->window("main")->calls(), std::vector<std::string>{"set_zoom:1.5"});
+  }
+  {
+    SCOPED_TRACE("no data directory: the main web view gets the standard level");
+    testing::TempDir dir;
+    auto fx = platform::fake::make_fake_app(dir.path());
+    (void)fx.app->build_window(testing::window_named("main"));
+    restore_zoom(*fx.app);
+    EXPECT_EQ(fx.backend->window("main")->calls(), std::vector<std::string>{"set_zoom:1"});
+  }
 }
 
 }  // namespace
