@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the shell twice and runs every test: unit, real network, platform,
-# page and end-to-end (the last three under their own Xvfb).
+# Checks the C++ formatting, builds the shell twice and runs every test:
+# unit, real network, platform, page and end-to-end (the last three under
+# their own Xvfb).
 #   build-test/     QUORVANTA_WEB_URL at the local development origin, where the
 #                   sample web application of the tests is served
 #   build-release/  the default QUORVANTA_WEB_URL, to show it builds and its
@@ -13,6 +14,10 @@ jobs=$(nproc)
 if [ "${QUORVANTA_SKIP_INSTALL:-0}" != 1 ]; then
   bash "$root/tools/install-deps.sh"
 fi
+
+echo "== clang-format"
+(cd "$root" && git ls-files -z '*.cpp' '*.hpp' '*.h' '*.c' |
+  xargs -0 clang-format --dry-run -Werror)
 
 configure_and_build() {
   local dir=$1
