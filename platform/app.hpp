@@ -16,9 +16,11 @@
 #include "platform/dialogs.hpp"
 #include "platform/events.hpp"
 #include "platform/notifications.hpp"
+#include "platform/global_shortcut.hpp"
 #include "platform/result.hpp"
 #include "platform/runtime.hpp"
 #include "platform/state.hpp"
+#include "platform/tray.hpp"
 #include "platform/window.hpp"
 
 namespace platform {
@@ -211,6 +213,12 @@ class Backend {
   // Takes a notification sent before off the screen; none by that id is no
   // error.
   virtual Result<void> withdraw_notification(const std::string& id) = 0;
+  // Main thread. The handler runs on the main thread, for the process's life.
+  virtual Result<void> register_global_shortcut(App& app, const Shortcut& shortcut,
+                                                ShortcutHandler handler) = 0;
+  // Main thread. The backend keeps the icon until the process ends and
+  // calls its handlers on the main thread.
+  virtual Result<void> create_tray_icon(App& app, const TrayIconOptions& options) = 0;
   virtual int run(App& app) = 0;
   virtual void exit(int code) = 0;
 };

@@ -4,11 +4,19 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/result.hpp"
+
 namespace platform {
+
+// The error of an asset that the application does not carry.
+inline Error asset_not_found(const std::string& message) {
+  return Error{"asset not found: " + message};
+}
 
 enum class CspHashKind { script, style };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,14 +35,27 @@ class CheckMark {
   }
   // The menu that shows the mark follows it.
   virtual Result<void> set_checked(bool checked) {
-    std::lock_guard lock(mutex_);
-    checked_ = checked;
+    std::vector<std::function<void(bool)>> followers;
+    {
+      std::lock_guard lock(mutex_);
+      checked_ = checked;
+      followers = followers_;
+    }
+    for (const auto& follow : followers) follow(checked);
     return ok();
+  }
+
+  // For the menus that show the mark: `follow` runs with the new mark after
+  // every change, on the thread that made it, outside the mark's lock.
+  void on_change(std::function<void(bool checked)> follow) {
+    std::lock_guard lock(mutex_);
+    followers_.push_back(std::move(follow));
   }
 
  private:
   mutable std::mutex mutex_;
   bool checked_;
+  std::vector<std::function<void(bool)>> followers_;
 };
 
 struct CheckMenuItem {

@@ -6,7 +6,7 @@ export DEBIAN_FRONTEND=noninteractive
 sudo_if_needed apt-get update -q
 sudo_if_needed apt-get install -y -q --no-install-recommends \
   build-essential cmake pkg-config clang-format \
-  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libbrotli-dev \
+  libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libdbusmenu-glib-dev libsoup-3.0-dev libbrotli-dev \
   libicu-dev libpcre2-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev \
   clang libclang-rt-14-dev \
   xvfb xauth openbox xdotool x11-utils imagemagick dbus dbus-x11 \

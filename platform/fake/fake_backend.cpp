@@ -50,6 +50,7 @@ Result<void> FakeWindow::destroy() {
 
 Result<bool> FakeWindow::is_visible() {
   std::lock_guard lock(mutex_);
+  if (failing("is_visible")) return Error{"is_visible failed"};
   return visible_;
 }
 

@@ -11,6 +11,8 @@
 
 #include "platform/app.hpp"
 #include "platform/fake/fake_runtime.hpp"
+#include "platform/fake/fake_shortcuts.hpp"
+#include "platform/fake/fake_tray.hpp"
 #include "platform/window_events.hpp"
 
 namespace platform::fake {
@@ -128,6 +130,13 @@ class FakeBackend : public Backend {
                            MessageDialogDone done) override;
   Result<void> send_notification(const Notification& notification) override;
   Result<void> withdraw_notification(const std::string& id) override;
+  Result<void> register_global_shortcut(App& app, const Shortcut& shortcut,
+                                        ShortcutHandler handler) override {
+    return shortcuts_.add(app.handle(), shortcut, std::move(handler));
+  }
+  Result<void> create_tray_icon(App& app, const TrayIconOptions& options) override {
+    return trays_.add(app.handle(), options);
+  }
   int run(App& app) override;
   void exit(int code) override;
 
@@ -157,6 +166,8 @@ class FakeBackend : public Backend {
   // Sent, in order; withdrawn ones as "withdraw:<id>" with empty texts.
   std::vector<Notification> notifications() const;
   void fail_notifications(bool fail) { fail_notifications_ = fail; }
+  FakeShortcuts& shortcuts() { return shortcuts_; }
+  FakeTrays& trays() { return trays_; }
 
  private:
   FakeRuntime runtime_;
@@ -175,6 +186,8 @@ class FakeBackend : public Backend {
   std::atomic<bool> fail_notifications_{false};
   std::vector<std::pair<std::string, FileDialog>> file_dialogs_;
   std::vector<std::string> launch_arguments_;
+  FakeShortcuts shortcuts_;
+  FakeTrays trays_;
 };
 
 // An App on a FakeBackend, with the given context and state.

@@ -5,6 +5,7 @@
 #include "platform/deep_links.hpp"
 #include "platform/gtk/app_scheme.hpp"
 #include "platform/gtk/data_dir.hpp"
+#include "platform/gtk/desktop_tray.hpp"
 #include "platform/gtk/desktop_window.hpp"
 #include "platform/gtk/file_dialog.hpp"
 #include "platform/gtk/main_thread.hpp"
@@ -172,6 +173,21 @@ Result<void> DesktopBackend::send_notification(const Notification& notification)
 
 Result<void> DesktopBackend::withdraw_notification(const std::string& id) {
   return notifier_->withdraw(id);
+}
+
+Result<void> DesktopBackend::register_global_shortcut(App& app, const Shortcut& shortcut,
+                                                      ShortcutHandler handler) {
+  return call_on_main<void>([&] { return shortcuts_.add(app, shortcut, std::move(handler)); });
+}
+
+Result<void> DesktopBackend::create_tray_icon(App& app, const TrayIconOptions& options) {
+  return call_on_main<void>([&]() -> Result<void> {
+    if (tray_) return Error{"this desktop shows one tray icon per application"};
+    auto tray = DesktopTray::create(app, options);
+    if (!tray) return tray.error();
+    tray_ = std::move(tray).value();
+    return ok();
+  });
 }
 
 void DesktopBackend::emit_to_pages(const Event& event) {

@@ -11,6 +11,7 @@
 #include "platform/app.hpp"
 #include "platform/gtk/data_dir.hpp"
 #include "platform/gtk/desktop_application.hpp"
+#include "platform/gtk/desktop_shortcuts.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/notifications.hpp"
 #include "platform/gtk/page_channel.hpp"
@@ -20,6 +21,7 @@
 
 namespace platform::gtk {
 
+class DesktopTray;
 class DesktopWindow;
 
 // The backend on GTK 3 and WebKitGTK. Created on the thread that will run
@@ -51,6 +53,9 @@ class DesktopBackend : public Backend {
                         FileDialogDone done) override;
   Result<void> send_notification(const Notification& notification) override;
   Result<void> withdraw_notification(const std::string& id) override;
+  Result<void> register_global_shortcut(App& app, const Shortcut& shortcut,
+                                        ShortcutHandler handler) override;
+  Result<void> create_tray_icon(App& app, const TrayIconOptions& options) override;
   int run(App& app) override;
   void exit(int code) override;
 
@@ -79,6 +84,8 @@ class DesktopBackend : public Backend {
   std::unique_ptr<WindowStateKeeper> window_state_;
   std::unique_ptr<DesktopNotifier> notifier_;
   std::vector<std::weak_ptr<DesktopWindow>> windows_;  // main thread
+  DesktopShortcuts shortcuts_;                         // main thread
+  std::unique_ptr<DesktopTray> tray_;                  // main thread
   bool set_up_ = false;
   std::mutex exit_mutex_;
   std::optional<int> exit_code_;

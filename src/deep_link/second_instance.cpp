@@ -6,11 +6,7 @@
 namespace shell {
 
 void handle_second_instance(platform::AppHandle app, std::vector<std::string> args, std::string) {
-  if (auto main = main_window(*app)) {
-    (void)main->show();
-    (void)main->unminimize();
-    (void)main->set_focus();
-  }
+  if (auto main = main_window(*app)) bring_forward(*main);
   // The first argument is the program itself. These links are announced,
   // never kept: the page that is open follows them.
   for (std::size_t i = 1; i < args.size(); ++i) {

@@ -3,6 +3,8 @@
 #include <iostream>
 
 #include "commands/desktop_integration.hpp"
+#include "commands/global_shortcut.hpp"
+#include "commands/tray.hpp"
 #include "deep_link/deep_link.hpp"
 #include "lib/log.hpp"
 #include "network/connectivity_monitor.hpp"

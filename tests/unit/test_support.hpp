@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "context/default_window_icon.hpp"
 #include "lib/log.hpp"
 #include "lib/managed_state.hpp"
 #include "platform/fake/fake_backend.hpp"
@@ -29,11 +30,12 @@ inline std::vector<platform::Component> shell_components() {
           component::WindowState{},    component::GlobalShortcuts{},  component::Autostart{}};
 }
 
-// An app on the fake backend with the shell's components and three state
-// records, its data under `root`.
+// An app on the fake backend with the shell's components, its default icon
+// and three state records, its data under `root`.
 inline platform::fake::FakeApp make_shell_app(const std::filesystem::path& root) {
   platform::AppContext context;
   context.config.identifier = TEST_IDENTIFIER;
+  context.default_window_icon = default_window_icon();
   platform::AppSpec spec;
   spec.components = shell_components();
   platform::StateMap state;

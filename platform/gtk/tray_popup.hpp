@@ -1,0 +1,21 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <libdbusmenu-glib/menuitem.h>
+
+#include "platform/gtk/glib_ptr.hpp"
+
+namespace platform::gtk {
+
+// A GTK menu of the exported tree, for a host that asks the item to show
+// its menu itself (ContextMenu): a choice in it is the same click that a
+// host sends over dbusmenu. Main thread.
+class TrayPopup {
+ public:
+  void show(DbusmenuMenuitem* root);
+
+ private:
+  GObjectPtr<GtkMenu> menu_;
+};
+
+}  // namespace platform::gtk

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/app.hpp"
+
+namespace shell {
+
+// Shift+Super+B (Shift+Command+B on a Mac keyboard).
+platform::Shortcut focus_shortcut();
+
+// The press brings the main window forward; the release does nothing.
+void handle_global_shortcut(platform::AppHandle app, const platform::Shortcut& shortcut,
+                            const platform::ShortcutEvent& event);
+
+// Registers focus_shortcut() with its handler; the caller reports a failure.
+platform::Result<void> register_global_shortcut(platform::App& app);
+
+}  // namespace shell
