@@ -6,8 +6,8 @@ namespace platform {
 namespace {
 
 bool is_digits(std::string_view text) {
-  return !text.empty() &&
-         text.find_first_not_of("0123456789") == std::string_view::npos && text[0] != '0';
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos &&
+         text[0] != '0';
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ Result<void> DesktopShortcuts::add(App& app, const Shortcut& shortcut, ShortcutH
     grabs_.push_back(std::move(grab).value());
     return ok();
   }
-  auto bound = PortalShortcut::bind(shortcut, app.context().config.product_name, std::move(deliver));
+  auto bound =
+      PortalShortcut::bind(shortcut, app.context().config.product_name, std::move(deliver));
   if (!bound) return bound.error();
   portal_shortcuts_.push_back(std::move(bound).value());
   return ok();

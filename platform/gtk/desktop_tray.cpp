@@ -11,8 +11,7 @@ constexpr char MENU_PATH[] = "/MenuBar";
 
 }  // namespace
 
-Result<std::unique_ptr<DesktopTray>> DesktopTray::create(App& app,
-                                                         const TrayIconOptions& options) {
+Result<std::unique_ptr<DesktopTray>> DesktopTray::create(App& app, const TrayIconOptions& options) {
   assert_main_thread();
   std::unique_ptr<DesktopTray> tray(new DesktopTray());
   tray->app_ = app.handle();

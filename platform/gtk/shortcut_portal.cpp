@@ -131,8 +131,8 @@ Result<std::unique_ptr<PortalShortcut>> PortalShortcut::bind(
                         g_variant_new_string(create_token.c_str()));
   g_variant_builder_add(&options, "{sv}", "session_handle_token",
                         g_variant_new_string(new_token().c_str()));
-  auto created = request(connection, "CreateSession", g_variant_new("(a{sv})", &options),
-                         create_token);
+  auto created =
+      request(connection, "CreateSession", g_variant_new("(a{sv})", &options), create_token);
   if (!created) return created.error();
   const char* session = nullptr;
   if (!g_variant_lookup(created->get(), "session_handle", "&s", &session))
@@ -158,10 +158,9 @@ Result<std::unique_ptr<PortalShortcut>> PortalShortcut::bind(
   g_variant_builder_init(&bind_options, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&bind_options, "{sv}", "handle_token",
                         g_variant_new_string(bind_token.c_str()));
-  auto bound_reply =
-      request(connection, "BindShortcuts",
-              g_variant_new("(oa(sa{sv})sa{sv})", session, &shortcuts, "", &bind_options),
-              bind_token);
+  auto bound_reply = request(
+      connection, "BindShortcuts",
+      g_variant_new("(oa(sa{sv})sa{sv})", session, &shortcuts, "", &bind_options), bind_token);
   if (!bound_reply) return bound_reply.error();
   return bound;
 }

@@ -39,8 +39,7 @@ GVariant* no_pixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nu
 
 GVariant* pixmaps(const SniProperties& p) {
   if (p.argb.empty()) return no_pixmaps();
-  GVariant* bytes =
-      g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, p.argb.data(), p.argb.size(), 1);
+  GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, p.argb.data(), p.argb.size(), 1);
   GVariant* pixmap = g_variant_new("(ii@ay)", p.width, p.height, bytes);
   return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), &pixmap, 1);
 }
@@ -62,8 +61,8 @@ Result<std::unique_ptr<SniItem>> SniItem::export_on(GDBusConnection* bus, SniPro
                                                     SniCalls calls) {
   assert_main_thread();
   static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(INTROSPECTION, nullptr);
-  static const GDBusInterfaceVTable vtable{&SniItem::on_method, &SniItem::on_get_property,
-                                           nullptr, {}};
+  static const GDBusInterfaceVTable vtable{
+      &SniItem::on_method, &SniItem::on_get_property, nullptr, {}};
   std::unique_ptr<SniItem> item(new SniItem());
   item->bus_ = bus;
   item->properties_ = std::move(properties);

@@ -30,8 +30,8 @@ void fill(GtkMenuShell* shell, DbusmenuMenuitem* parent) {
     } else {
       widget = gtk_menu_item_new_with_mnemonic(label ? label : "");
     }
-    gtk_widget_set_sensitive(widget,
-                             dbusmenu_menuitem_property_get_bool(item, DBUSMENU_MENUITEM_PROP_ENABLED));
+    gtk_widget_set_sensitive(
+        widget, dbusmenu_menuitem_property_get_bool(item, DBUSMENU_MENUITEM_PROP_ENABLED));
     if (dbusmenu_menuitem_get_children(item)) {
       GtkWidget* submenu = gtk_menu_new();
       fill(GTK_MENU_SHELL(submenu), item);
@@ -40,8 +40,7 @@ void fill(GtkMenuShell* shell, DbusmenuMenuitem* parent) {
       // Connected after the mark was set: only the user's choice counts; it
       // dies with the item.
       g_signal_connect_object(
-          widget, "activate",
-          G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
+          widget, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
             guarded([&] { DbusmenuExport::choose(static_cast<DbusmenuMenuitem*>(data)); });
           }),
           item, GConnectFlags(0));

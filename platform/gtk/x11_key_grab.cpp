@@ -1,9 +1,9 @@
 #include "platform/gtk/x11_key_grab.hpp"
 
-#include <gdk/gdkx.h>
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <gdk/gdkx.h>
 
 #include <array>
 

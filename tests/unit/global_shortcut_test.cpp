@@ -27,9 +27,7 @@ TEST(ShortcutText, NamesKeysAsAKeyboardDoes) {
 class GlobalShortcut : public ::testing::Test {
  protected:
   std::vector<std::string> main_calls() const { return fx.backend->window("main")->calls(); }
-  bool send(ShortcutState state) {
-    return fx.backend->shortcuts().send(focus_shortcut(), state);
-  }
+  bool send(ShortcutState state) { return fx.backend->shortcuts().send(focus_shortcut(), state); }
 
   testing::TempDir dir;
   platform::fake::FakeApp fx = testing::make_shell_app(dir.path());

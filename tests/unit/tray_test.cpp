@@ -80,10 +80,9 @@ TEST_F(Tray, TheIconHasItsIdTooltipImageMenuAndHandlers) {
   EXPECT_TRUE(options.on_menu_event && options.on_icon_event);
   ASSERT_TRUE(options.menu);
   EXPECT_EQ(layout(*options.menu),
-            (std::vector<std::string>{"item vq_tray_show Show Quorvanta E-Invoice",
-                                      "item vq_tray_hide Hide", "-",
-                                      "check vq_tray_autostart Launch at Login off", "-",
-                                      "item vq_tray_quit Quit"}));
+            (std::vector<std::string>{
+                "item vq_tray_show Show Quorvanta E-Invoice", "item vq_tray_hide Hide", "-",
+                "check vq_tray_autostart Launch at Login off", "-", "item vq_tray_quit Quit"}));
 }
 
 TEST_F(Tray, TheCheckItemStartsAsStartAtLoginIsAndAnUnreadableStateCountsAsOff) {
@@ -93,10 +92,9 @@ TEST_F(Tray, TheCheckItemStartsAsStartAtLoginIsAndAnUnreadableStateCountsAsOff) 
 
   // An entry that is a link to itself cannot be read.
   testing::TempDir other;
-  auto unreadable = platform::fake::make_fake_app(other.path(), fx.app->context(),
-                                                  fx.app->spec());
-  const auto looped = other.path() / ".config" / "autostart" /
-                      (std::string(testing::TEST_IDENTIFIER) + ".desktop");
+  auto unreadable = platform::fake::make_fake_app(other.path(), fx.app->context(), fx.app->spec());
+  const auto looped =
+      other.path() / ".config" / "autostart" / (std::string(testing::TEST_IDENTIFIER) + ".desktop");
   std::filesystem::create_directories(looped.parent_path());
   std::filesystem::create_symlink(looped, looped);
   ASSERT_FALSE(platform::Autostart::of(*unreadable.app)->is_enabled());
@@ -220,8 +218,7 @@ TEST_F(Tray, OnlyTheReleaseOfALeftClickActsOnTheIcon) {
   tray()->send(left_up);
   EXPECT_EQ(window->calls(), std::vector<std::string>{"hide"});
   tray()->send(left_up);
-  EXPECT_EQ(window->calls(),
-            (std::vector<std::string>{"hide", "show", "unminimize", "set_focus"}));
+  EXPECT_EQ(window->calls(), (std::vector<std::string>{"hide", "show", "unminimize", "set_focus"}));
   EXPECT_TRUE(window->visible());
 }
 
