@@ -4,6 +4,7 @@
 
 #include "platform/acl/check.hpp"
 #include "platform/command_args.hpp"
+#include "platform/deep_links.hpp"
 #include "platform/framework_commands.hpp"
 
 namespace platform {
@@ -18,12 +19,28 @@ App::~App() = default;
 
 Result<Window> App::build_window(WindowOptions options) {
   if (options.label.empty()) return Error{"a window needs a label"};
-  if (get_window(options.label))
-    return Error{"a window with label `" + options.label + "` already exists"};
-  auto impl = backend_->create_window(*this, options);
-  if (!impl) return impl.error();
-  Window window(options.label, std::move(impl.value()));
+  {
+    // The label is taken from the look-up on, through the build: of two
+    // overlapping builds with one label, the second is refused.
+    std::lock_guard lock(windows_mutex_);
+    if (windows_.contains(options.label) || building_.contains(options.label))
+      return Error{"a window with label `" + options.label + "` already exists"};
+    building_.insert(options.label);
+  }
+  // The backend builds on the main thread, which may look windows up
+  // meanwhile: no lock is held across it.
+  std::optional<Result<std::shared_ptr<WindowImpl>>> impl;
+  try {
+    impl = backend_->create_window(*this, options);
+  } catch (...) {
+    std::lock_guard lock(windows_mutex_);
+    building_.erase(options.label);
+    throw;
+  }
   std::lock_guard lock(windows_mutex_);
+  building_.erase(options.label);
+  if (!*impl) return impl->error();
+  Window window(options.label, std::move(impl->value()));
   windows_.insert_or_assign(options.label, window);
   return window;
 }
@@ -40,6 +57,16 @@ std::vector<Window> App::windows() const {
   std::vector<Window> all;
   for (const auto& [label, window] : windows_) all.push_back(window);
   return all;
+}
+
+void App::second_launch(std::vector<std::string> args, std::string cwd) {
+  const auto* single = component<component::SingleInstance>();
+  // Off the main loop: the listeners and the callback may block, it must not.
+  runtime().spawn([handler = single ? single->on_second_instance : nullptr, app = handle(),
+                   args = std::move(args), cwd = std::move(cwd)]() mutable {
+    announce_opened_links(*app, args);
+    if (handler) handler(app, std::move(args), std::move(cwd));
+  });
 }
 
 void App::forget_window(const std::string& label) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -133,6 +134,12 @@ class App : public std::enable_shared_from_this<App> {
   // A page called a command: checked, then handed to the command handler.
   void invoke(CommandCall call);
 
+  // Backend-facing: a later launch handed its command line (the program
+  // first) and working directory over. On a worker, its links reach the
+  // deep-link component as opened URLs, then the single-instance callback
+  // hears of the launch.
+  void second_launch(std::vector<std::string> args, std::string cwd);
+
   // Backend-facing: a window has been destroyed; the last one ends the app
   // unless the builder said otherwise.
   void forget_window(const std::string& label);
@@ -147,6 +154,7 @@ class App : public std::enable_shared_from_this<App> {
   EventBus events_;
   mutable std::mutex windows_mutex_;
   std::map<std::string, Window, std::less<>> windows_;
+  std::set<std::string, std::less<>> building_;  // labels of builds under way
 };
 
 class Builder {

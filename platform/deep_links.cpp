@@ -20,13 +20,13 @@ std::vector<std::string> deep_link_schemes(const AppContext& context) {
   return schemes;
 }
 
-Result<std::vector<std::string>> current_deep_link_urls(const App& app) {
-  if (!app.component<component::DeepLinks>()) return Error{"deep links are not set up"};
+namespace {
+
+// The links of the configured schemes among a command line's arguments.
+std::vector<std::string> links_among(const App& app, const std::vector<std::string>& args) {
   // The parser gives schemes in lower case; the configuration may not.
   auto schemes = deep_link_schemes(app.context());
   for (auto& scheme : schemes) scheme = ascii_lower(scheme);
-
-  const auto args = app.backend().launch_arguments();
   std::vector<std::string> links;
   for (std::size_t i = 1; i < args.size(); ++i) {
     auto url = url::Url::parse(args[i]);
@@ -36,10 +36,19 @@ Result<std::vector<std::string>> current_deep_link_urls(const App& app) {
   return links;
 }
 
-void deliver_launch_deep_links(App& app) {
-  auto links = current_deep_link_urls(app);
-  if (!links || links->empty()) return;
-  (void)app.emit(DEEP_LINK_OPEN_URL_EVENT, Json(*links));
+}  // namespace
+
+Result<std::vector<std::string>> current_deep_link_urls(const App& app) {
+  if (!app.component<component::DeepLinks>()) return Error{"deep links are not set up"};
+  return links_among(app, app.backend().launch_arguments());
 }
+
+void announce_opened_links(App& app, const std::vector<std::string>& args) {
+  if (!app.component<component::DeepLinks>()) return;
+  const auto links = links_among(app, args);
+  if (!links.empty()) (void)app.emit(DEEP_LINK_OPEN_URL_EVENT, Json(links));
+}
+
+void deliver_launch_deep_links(App& app) { announce_opened_links(app, app.backend().launch_arguments()); }
 
 }  // namespace platform

@@ -144,6 +144,16 @@ struct WindowOptions {
   std::vector<std::string> main_frame_scripts;
   std::function<void(PageLoadEvent, const std::string& url)> on_page_load;
   std::function<NewWindowResponse(const std::string& url)> on_new_window;
+  // Set for a window that a page of the window labelled so asked for: its
+  // web view shares that page's session, and the request loads its first
+  // page in place of `content`.
+  std::optional<std::string> opener;
+};
+
+// Where the latest load of a window's page stands.
+struct PageLoadState {
+  bool committed = false;  // its document has arrived
+  bool failed = false;     // it failed; an error page stands in for it
 };
 
 // What a backend implements for one window. Every method may be called from
@@ -175,6 +185,7 @@ class WindowImpl {
   virtual Result<void> eval(const std::string& script) = 0;
   virtual Result<void> set_zoom(double factor) = 0;
   virtual Result<std::string> url() = 0;
+  virtual Result<PageLoadState> page_load_state() = 0;
   // Opens the platform's print dialog for the page; does not wait for it.
   virtual Result<void> print() = 0;
   // Asks for every kind of the web view's browsing data to be removed; does
@@ -220,6 +231,7 @@ class Window {
   Result<void> eval(const std::string& script) const { return impl_->eval(script); }
   Result<void> set_zoom(double factor) const;
   Result<std::string> url() const { return impl_->url(); }
+  Result<PageLoadState> page_load_state() const { return impl_->page_load_state(); }
   Result<void> print() const { return impl_->print(); }
   Result<void> clear_browsing_data() const { return impl_->clear_browsing_data(); }
   Result<void> set_badge_count(std::optional<std::int64_t> count) const {

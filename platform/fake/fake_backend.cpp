@@ -121,6 +121,17 @@ Result<std::string> FakeWindow::url() {
   return options_.content.target;
 }
 
+Result<PageLoadState> FakeWindow::page_load_state() {
+  std::lock_guard lock(mutex_);
+  if (failing("page_load_state")) return Error{"page_load_state failed"};
+  return load_state_;
+}
+
+void FakeWindow::set_page_load_state(PageLoadState state) {
+  std::lock_guard lock(mutex_);
+  load_state_ = state;
+}
+
 std::vector<std::string> FakeWindow::calls() const {
   std::lock_guard lock(mutex_);
   return calls_;
@@ -201,6 +212,12 @@ bool FakeWindow::destroyed() const {
 
 Result<std::shared_ptr<WindowImpl>> FakeBackend::create_window(App& app,
                                                                const WindowOptions& options) {
+  std::function<void(const std::string&)> hook;
+  {
+    std::lock_guard lock(mutex_);
+    hook = create_hook_;
+  }
+  if (hook) hook(options.label);
   if (std::find(failing_windows_.begin(), failing_windows_.end(), options.label) !=
       failing_windows_.end())
     return Error{"failed to create window `" + options.label + "`"};

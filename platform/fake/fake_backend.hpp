@@ -52,6 +52,7 @@ class FakeWindow : public WindowImpl {
   Result<void> eval(const std::string& script) override { return record("eval:" + script); }
   Result<void> set_zoom(double factor) override;
   Result<std::string> url() override;
+  Result<PageLoadState> page_load_state() override;
   Result<void> print() override { return record("print"); }
   Result<void> clear_browsing_data() override { return record("clear_browsing_data"); }
   Result<void> set_badge_count(std::optional<std::int64_t> count) override {
@@ -70,6 +71,7 @@ class FakeWindow : public WindowImpl {
   void set_geometry(PhysicalPosition position, PhysicalSize size, std::vector<Monitor> monitors);
   void set_theme(Theme theme);
   void set_url(std::string url);
+  void set_page_load_state(PageLoadState state);
   bool visible() const;
   bool destroyed() const;
   // What the platform reports, to the window's event handlers. A close
@@ -97,6 +99,7 @@ class FakeWindow : public WindowImpl {
   Theme theme_ = Theme::light;
   std::optional<std::string> url_;
   std::optional<int> user_activations_;
+  PageLoadState load_state_;
   bool visible_ = false;
   bool maximized_ = false;
   bool destroyed_ = false;
@@ -142,6 +145,11 @@ class FakeBackend : public Backend {
 
   // Test side.
   void fail_window(const std::string& label) { failing_windows_.push_back(label); }
+  // Runs inside every window build, before the window is made.
+  void on_create_window(std::function<void(const std::string& label)> hook) {
+    std::lock_guard lock(mutex_);
+    create_hook_ = std::move(hook);
+  }
   void set_launch_arguments(std::vector<std::string> args) {
     std::lock_guard lock(mutex_);
     launch_arguments_ = std::move(args);
@@ -175,6 +183,7 @@ class FakeBackend : public Backend {
   std::vector<std::string> failing_windows_;
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<FakeWindow>> windows_;
+  std::function<void(const std::string& label)> create_hook_;
   std::vector<Event> page_events_;
   std::optional<int> exit_code_;
   std::deque<SaveDialogAnswer> save_answers_;

@@ -1,52 +1,55 @@
 #pragma once
 
-#include <condition_variable>
-#include <deque>
+#include <cstdint>
 #include <exception>
-#include <list>
-#include <memory>
+#include <map>
 #include <mutex>
-#include <thread>
+#include <utility>
 
 #include "platform/runtime.hpp"
 
 namespace platform::fake {
 
-// A runtime in virtual time. Tasks run on threads of their own, but one at a
-// time and only while the test drives the clock: `advance(20s)` returns once
-// every task due by then has run to its next sleep or its end.
+// A runtime in virtual time. Work and the steps of tasks run on the thread
+// that drives the clock, one at a time and only while the test drives it:
+// `advance(20s)` returns once every step due by then has run. A failure of
+// work or of a task is rethrown there.
 class FakeRuntime : public Runtime {
  public:
   FakeRuntime();
   ~FakeRuntime() override;
 
   Instant now() const override;
-  void spawn(std::function<void()> task) override;
-  void sleep_until(Instant deadline) override;
+  void spawn(std::function<void()> work) override;
+  using Runtime::spawn;
 
-  // Runs every ready task until each sleeps or has ended.
+  // Runs everything that is due until nothing is.
   void run_until_idle();
-  // Moves the clock forward by `delay`, running each task at its deadline.
+  // Moves the clock forward by `delay`, running each entry at its deadline.
   void advance(Duration delay);
-  // Tasks spawned and not yet ended.
-  std::size_t live_tasks() const;
+  // Called by a step: the step takes `delay`, the clock moves on by as much
+  // and nothing else runs meanwhile.
+  void pass_time(Duration delay);
+  // Timer entries and work waiting to run.
+  std::size_t pending_entries() const;
   // Time elapsed since the runtime was made.
   Duration elapsed() const { return now() - epoch_; }
 
-  struct Task;
+ protected:
+  void run_at(Instant deadline, std::function<void()> step) override;
+  void task_failed(std::exception_ptr failure) override;
 
  private:
-  void run_one(Task& task, std::unique_lock<std::mutex>& lock);
-  void thread_main(Task& task);
+  void add(Instant deadline, std::function<void()> work);
+  // Runs the first entry due by `until`, moving the clock to its deadline.
+  bool run_next(Instant until);
 
   const Instant epoch_;
   mutable std::mutex mutex_;
-  std::condition_variable cv_;
   Instant now_;
   std::uint64_t sequence_ = 0;
-  bool shutting_down_ = false;
-  std::list<Task> tasks_;
-  std::deque<Task*> ready_;
+  bool running_ = false;
+  std::map<std::pair<Instant, std::uint64_t>, std::function<void()>> entries_;
   std::exception_ptr failure_;
 };
 

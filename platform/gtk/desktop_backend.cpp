@@ -87,7 +87,9 @@ int DesktopBackend::run(App& app) {
                                   second_instance(std::move(args), std::move(cwd));
                                 }});
   const int status = application_->run();
-  if (window_state_) window_state_->save_all();
+  // A launch that handed over to the running instance built no window: what
+  // it read at its start is no state of its own to write back.
+  if (window_state_ && set_up_) window_state_->save_all();
   close_main_queue();
   std::lock_guard lock(exit_mutex_);
   return exit_code_.value_or(status);
@@ -113,12 +115,7 @@ void DesktopBackend::activate() {
 }
 
 void DesktopBackend::second_instance(std::vector<std::string> args, std::string cwd) {
-  const auto* single = find_component<component::SingleInstance>(*app_);
-  if (!single || !single->on_second_instance) return;
-  // On a task of the runtime: the callback may block, the main loop must not.
-  runtime_.spawn(
-      [handler = single->on_second_instance, app = app_->handle(), args = std::move(args),
-       cwd = std::move(cwd)]() mutable { handler(app, std::move(args), std::move(cwd)); });
+  app_->second_launch(std::move(args), std::move(cwd));
 }
 
 void DesktopBackend::exit(int code) {
@@ -135,7 +132,13 @@ Result<std::shared_ptr<WindowImpl>> DesktopBackend::create_window(App& app,
                                                                   const WindowOptions& options) {
   return call_on_main<std::shared_ptr<WindowImpl>>([&]() -> Result<std::shared_ptr<WindowImpl>> {
     if (!web_context_) return Error{"windows can be built once the event loop runs"};
-    auto window = DesktopWindow::create(*this, app, options);
+    WebKitWebView* related = nullptr;
+    if (options.opener) {
+      auto opener = find_window(*options.opener);
+      if (!opener) return Error{"the window `" + *options.opener + "` is gone"};
+      related = opener->web_view();
+    }
+    auto window = DesktopWindow::create(*this, app, options, related);
     windows_.push_back(window);
     return std::shared_ptr<WindowImpl>(window);
   });
@@ -150,6 +153,12 @@ GtkWindow* DesktopBackend::dialog_parent(const std::string& window_label) const 
       GtkWindow* own = window->gtk_window();
       if (own && gtk_widget_get_visible(GTK_WIDGET(own))) return own;
     }
+  return nullptr;
+}
+
+std::shared_ptr<DesktopWindow> DesktopBackend::find_window(const std::string& label) const {
+  for (const auto& entry : windows_)
+    if (auto window = entry.lock(); window && window->label() == label) return window;
   return nullptr;
 }
 

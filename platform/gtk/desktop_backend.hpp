@@ -65,6 +65,9 @@ class DesktopBackend : public Backend {
   const CommandRoute& command_route() const { return route_; }
   WindowStateKeeper* window_state() const { return window_state_.get(); }
   void window_destroyed(const DesktopWindow& window);
+  std::shared_ptr<DesktopWindow> find_window(const std::string& label) const;
+  // 1, 2, …: numbers the windows that pages ask for.
+  unsigned next_window_number() { return ++opened_windows_; }
 
  private:
   // The window a dialog of that window's call goes over, if any.
@@ -86,6 +89,7 @@ class DesktopBackend : public Backend {
   std::vector<std::weak_ptr<DesktopWindow>> windows_;  // main thread
   DesktopShortcuts shortcuts_;                         // main thread
   std::unique_ptr<DesktopTray> tray_;                  // main thread
+  unsigned opened_windows_ = 0;                        // main thread
   bool set_up_ = false;
   std::mutex exit_mutex_;
   std::optional<int> exit_code_;

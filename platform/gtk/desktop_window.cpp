@@ -87,10 +87,11 @@ guint32 user_time(GtkWindow* window) {
 }  // namespace
 
 std::shared_ptr<DesktopWindow> DesktopWindow::create(DesktopBackend& backend, App& app,
-                                                     const WindowOptions& options) {
+                                                     const WindowOptions& options,
+                                                     WebKitWebView* related) {
   assert_main_thread();
   auto window = std::make_shared<DesktopWindow>(backend, app, options);
-  window->build(options);
+  window->build(options, related);
   return window;
 }
 
@@ -111,7 +112,7 @@ DesktopWindow::~DesktopWindow() {
   run_on_main([window, watch] { gtk_widget_destroy(GTK_WIDGET(window.get())); });
 }
 
-void DesktopWindow::build(const WindowOptions& options) {
+void DesktopWindow::build(const WindowOptions& options, WebKitWebView* related) {
   window_ = retain(GTK_WINDOW(gtk_application_window_new(backend_.application())));
   GtkWindow* window = window_.get();
   gtk_window_set_title(window, options.title.c_str());
@@ -122,7 +123,7 @@ void DesktopWindow::build(const WindowOptions& options) {
   gtk_window_set_decorated(window, options.decorations);
   if (options.background) set_background(window, *options.background);
 
-  GtkWidget* view = create_web_view(backend_.web_context(), options, app_.context());
+  GtkWidget* view = create_web_view(backend_.web_context(), options, app_.context(), related);
   web_view_ = WEBKIT_WEB_VIEW(view);
   // GTK sizes a window that cannot be resized by its content alone.
   if (options.resizable)
@@ -144,11 +145,58 @@ void DesktopWindow::build(const WindowOptions& options) {
   // Realized but not shown: the window exists for the desktop, unmapped.
   gtk_widget_realize(GTK_WIDGET(window));
 
+  if (related) {
+    // WebKit loads the request into the view once it is returned, and says
+    // when the page is ready to be shown; a script's window.close() closes
+    // the window.
+    connect_weak(web_view_, "ready-to-show", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
+                   guarded([&] {
+                     if (auto target = weak_target<DesktopWindow>(data))
+                       gtk_window_present(target->window_.get());
+                   });
+                 }),
+                 shared_from_this());
+    connect_weak(web_view_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
+                   guarded([&] {
+                     if (auto target = weak_target<DesktopWindow>(data))
+                       gtk_widget_destroy(GTK_WIDGET(target->window_.get()));
+                   });
+                 }),
+                 shared_from_this());
+    connect_weak(web_view_, "notify::title",
+                 G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer data) {
+                   guarded([&] {
+                     const char* title = webkit_web_view_get_title(view);
+                     if (auto target = weak_target<DesktopWindow>(data))
+                       gtk_window_set_title(target->window_.get(), title ? title : "");
+                   });
+                 }),
+                 shared_from_this());
+    gtk_widget_realize(GTK_WIDGET(window));
+    return;
+  }
   requested_url_ = options.content.kind == WebContent::Kind::embedded
                        ? embedded_page_url(options.content.target)
                        : options.content.target;
   webkit_web_view_load_uri(web_view_, requested_url_.c_str());
   if (options.visible) gtk_widget_show(GTK_WIDGET(window));
+}
+
+GtkWidget* DesktopWindow::open_requested_window() {
+  // A window of the framework's defaults, closable, whose label no access
+  // list names: its pages are granted nothing.
+  WindowOptions options;
+  options.opener = label_;
+  options.visible = false;
+  for (;;) {
+    options.label = "new-window-" + std::to_string(backend_.next_window_number());
+    auto window = app_.build_window(options);
+    if (window) break;
+    if (app_.get_window(options.label)) continue;  // the label was taken: the next one
+    return nullptr;
+  }
+  auto opened = backend_.find_window(options.label);
+  return opened ? GTK_WIDGET(opened->web_view()) : nullptr;
 }
 
 void DesktopWindow::connect_signals() {
@@ -187,7 +235,8 @@ void DesktopWindow::connect_signals() {
                  });
                }),
                self);
-  if (on_page_load_) {
+  // Loads are followed in every window: the load state is asked of any.
+  {
     connect_weak(web_view_, "decide-policy",
                  G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
                                 WebKitPolicyDecisionType type, gpointer data) -> gboolean {
@@ -215,46 +264,75 @@ void DesktopWindow::connect_signals() {
                                 GError* error, gpointer data) -> gboolean {
                    bool shown = false;
                    guarded([&] {
-                     if (auto target = weak_target<DesktopWindow>(data)) {
+                     auto target = weak_target<DesktopWindow>(data);
+                     if (target) {
                        target->failed_url_ = uri ? uri : "";
                        target->load_gave_way_ = load_gave_way(error);
+                       if (!target->load_gave_way_) target->load_failed_ = true;
                      }
                      shown = show_error_page(view, uri, error);
+                     if (shown && target) target->error_page_ = ErrorPageLoad::requested;
                    });
                    return shown;
                  }),
                  self);
   }
-  // Whatever the handler answers, no web view is made here: allowing leaves
-  // the request to the web view's own handling, which opens nothing.
+  // An allowed request opens in a window of its own; a denied one, and every
+  // request of a window without a handler, opens nothing.
   if (on_new_window_)
-    connect_weak(web_view_, "create",
-                 G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action,
-                                gpointer data) -> GtkWidget* {
-                   guarded([&] {
-                     if (auto target = weak_target<DesktopWindow>(data))
-                       target->on_new_window_(request_uri(action));
-                   });
-                   return nullptr;
-                 }),
-                 self);
+    connect_weak(
+        web_view_, "create",
+        G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action,
+                       gpointer data) -> GtkWidget* {
+          GtkWidget* opened = nullptr;
+          guarded([&] {
+            auto target = weak_target<DesktopWindow>(data);
+            if (target && target->on_new_window_(request_uri(action)) == NewWindowResponse::allow)
+              opened = target->open_requested_window();
+          });
+          return opened;
+        }),
+        self);
 }
 
 void DesktopWindow::page_load_changed(WebKitWebView* view, WebKitLoadEvent load) {
+  // The error page stands in for the load that failed, which has already
+  // reported its start and its end: its own load reports nothing.
+  if (load == WEBKIT_LOAD_STARTED && error_page_ == ErrorPageLoad::requested) {
+    error_page_ = ErrorPageLoad::loading;
+    return;
+  }
+  if (error_page_ == ErrorPageLoad::loading && load != WEBKIT_LOAD_STARTED) {
+    if (load == WEBKIT_LOAD_FINISHED) error_page_ = ErrorPageLoad::none;
+    return;
+  }
   if (load == WEBKIT_LOAD_STARTED) {
+    error_page_ = ErrorPageLoad::none;
     failed_url_.reset();
     load_gave_way_ = false;
+    load_committed_ = false;
+    load_failed_ = false;
+    if (!on_page_load_) return;
     // A page's own navigation away from a load that never committed starts
     // before the web view knows its address; the request it decided on has it.
     const char* uri = webkit_web_view_get_uri(view);
     on_page_load_(PageLoadEvent::started, uri && *uri ? std::string(uri) : navigation_url_);
+  } else if (load == WEBKIT_LOAD_COMMITTED) {
+    load_committed_ = true;
   } else if (load == WEBKIT_LOAD_FINISHED) {
     // Nothing loaded: a page that is still on its way took its place.
     if (std::exchange(load_gave_way_, false)) return;
+    if (!on_page_load_) return;
     const char* uri = webkit_web_view_get_uri(view);
     on_page_load_(PageLoadEvent::finished,
                   failed_url_ ? *failed_url_ : std::string(uri ? uri : ""));
   }
+}
+
+Result<PageLoadState> DesktopWindow::page_load_state() {
+  return on_main<PageLoadState>([&](GtkWindow*) -> Result<PageLoadState> {
+    return PageLoadState{load_committed_, load_failed_};
+  });
 }
 
 void DesktopWindow::watch_events() {

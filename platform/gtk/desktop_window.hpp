@@ -24,8 +24,10 @@ class ThemeWatch;
 class DesktopWindow : public WindowImpl, public std::enable_shared_from_this<DesktopWindow> {
  public:
   // Builds the window on the main thread.
+  // `related` is the web view of the window's opener, if it has one.
   static std::shared_ptr<DesktopWindow> create(DesktopBackend& backend, App& app,
-                                               const WindowOptions& options);
+                                               const WindowOptions& options,
+                                               WebKitWebView* related = nullptr);
   DesktopWindow(DesktopBackend& backend, App& app, const WindowOptions& options);
   ~DesktopWindow() override;
 
@@ -48,6 +50,7 @@ class DesktopWindow : public WindowImpl, public std::enable_shared_from_this<Des
   Result<void> eval(const std::string& script) override;
   Result<void> set_zoom(double factor) override;
   Result<std::string> url() override;
+  Result<PageLoadState> page_load_state() override;
   Result<void> print() override;
   Result<void> clear_browsing_data() override;
   Result<void> set_badge_count(std::optional<std::int64_t> count) override;
@@ -58,11 +61,15 @@ class DesktopWindow : public WindowImpl, public std::enable_shared_from_this<Des
   const std::string& label() const { return label_; }
   // Main thread: the GTK window, null once destroyed.
   GtkWindow* gtk_window() const { return window_.get(); }
+  WebKitWebView* web_view() const { return web_view_; }
   // Main thread: hands `event` to the page's listeners.
   void deliver(const Event& event);
 
  private:
-  void build(const WindowOptions& options);
+  void build(const WindowOptions& options, WebKitWebView* related);
+  // An allowed new-window request of the page: a window of the app whose
+  // related web view WebKit loads the request into, or none.
+  GtkWidget* open_requested_window();
   void connect_signals();
   void page_load_changed(WebKitWebView* view, WebKitLoadEvent load);
   // Runs `operation` on the main thread while the window exists.
@@ -89,6 +96,12 @@ class DesktopWindow : public WindowImpl, public std::enable_shared_from_this<Des
   std::string navigation_url_;
   // The load in progress failed only because another one replaced it.
   bool load_gave_way_ = false;
+  // The latest load's document has arrived; the latest load failed.
+  bool load_committed_ = false;
+  bool load_failed_ = false;
+  // The error page shown for a failed load, on its way.
+  enum class ErrorPageLoad { none, requested, loading };
+  ErrorPageLoad error_page_ = ErrorPageLoad::none;
   WindowEventHandlers events_;
   // Main thread; empty once the window is destroyed.
   GObjectPtr<GtkWindow> window_;

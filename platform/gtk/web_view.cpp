@@ -21,7 +21,7 @@ GdkRGBA to_gdk(const Rgba& colour) {
 }
 
 GtkWidget* create_web_view(WebKitWebContext* web_context, const WindowOptions& options,
-                           const AppContext& context) {
+                           const AppContext& context, WebKitWebView* related) {
   assert_main_thread();
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
   // A document restored from the back-forward cache would come back without
@@ -37,9 +37,14 @@ GtkWidget* create_web_view(WebKitWebContext* web_context, const WindowOptions& o
   for (const auto& script : options.main_frame_scripts)
     add_script(content.get(), script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME);
 
+  // A related view takes its web context from the view it is related to.
   GtkWidget* view =
-      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "settings",
-                              settings.get(), "user-content-manager", content.get(), nullptr));
+      related
+          ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings",
+                                    settings.get(), "user-content-manager", content.get(), nullptr))
+          : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "settings",
+                                    settings.get(), "user-content-manager", content.get(),
+                                    nullptr));
   if (options.background) {
     GdkRGBA colour = to_gdk(*options.background);
     webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &colour);

@@ -11,8 +11,10 @@ namespace platform::gtk {
 // scripts: the global API scripts of the context in every frame, then the
 // window's own scripts in the top frame, all at document start and after
 // the page API that the web extension installs. Main thread.
+// With `related`, the view shares its web process and session instead, as a
+// view made for a page's new-window request must.
 GtkWidget* create_web_view(WebKitWebContext* web_context, const WindowOptions& options,
-                           const AppContext& context);
+                           const AppContext& context, WebKitWebView* related = nullptr);
 
 GdkRGBA to_gdk(const Rgba& colour);
 

@@ -1,25 +1,35 @@
 #include "platform/gtk/worker_runtime.hpp"
 
+#include <pthread.h>
+
 #include <condition_variable>
-#include <deque>
+#include <cstdint>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/panic.hpp"
 
 namespace platform::gtk {
 namespace {
 
-constexpr std::size_t core_workers = 4;
 constexpr auto spare_worker_lifetime = std::chrono::seconds(30);
 
 }  // namespace
 
+// Entries run in the order of their deadlines, entries with one deadline in
+// the order they came.
 struct WorkerRuntime::Pool {
+  Pool(const char* name, std::size_t bound) : thread_name(name), max_threads(bound) {}
+
+  const char* const thread_name;
+  const std::size_t max_threads;
   std::mutex mutex;
-  std::condition_variable work_ready;
-  std::deque<std::function<void()>> tasks;
+  std::condition_variable changed;
+  std::map<std::pair<Instant, std::uint64_t>, std::function<void()>> entries;
+  std::uint64_t sequence = 0;
   std::size_t threads = 0;
   std::size_t idle = 0;
   bool shutting_down = false;
@@ -27,57 +37,103 @@ struct WorkerRuntime::Pool {
 
 namespace {
 
-void worker_main(std::shared_ptr<WorkerRuntime::Pool> pool) {
+using Pool = WorkerRuntime::Pool;
+
+void worker_main(std::shared_ptr<Pool> pool);
+
+// Called with the lock held.
+void start_worker(const std::shared_ptr<Pool>& pool) {
+  ++pool->threads;
+  std::thread(worker_main, pool).detach();
+}
+
+void worker_main(std::shared_ptr<Pool> pool) {
+  pthread_setname_np(pthread_self(), pool->thread_name);
   std::unique_lock lock(pool->mutex);
+  auto last_work = Clock::now();
   for (;;) {
-    ++pool->idle;
-    bool woke = pool->work_ready.wait_for(
-        lock, spare_worker_lifetime, [&] { return !pool->tasks.empty() || pool->shutting_down; });
-    --pool->idle;
-    if (pool->tasks.empty()) {
-      if (pool->shutting_down || (!woke && pool->threads > core_workers)) break;
+    if (pool->shutting_down) break;
+    const auto now = Clock::now();
+    const auto first = pool->entries.begin();
+    if (first != pool->entries.end() && first->first.first <= now) {
+      auto work = std::move(first->second);
+      pool->entries.erase(first);
+      // A burst of due entries spreads over the workers the bound allows.
+      const auto next = pool->entries.begin();
+      if (next != pool->entries.end() && next->first.first <= now && pool->idle == 0 &&
+          pool->threads < pool->max_threads)
+        start_worker(pool);
+      lock.unlock();
+      try {
+        work();
+      } catch (...) {
+        panic_from_exception(std::current_exception());
+      }
+      work = nullptr;
+      lock.lock();
+      last_work = Clock::now();
       continue;
     }
-    auto task = std::move(pool->tasks.front());
-    pool->tasks.pop_front();
-    lock.unlock();
-    try {
-      task();
-    } catch (...) {
-      panic_from_exception(std::current_exception());
-    }
-    task = nullptr;
-    lock.lock();
+    // Nothing due: wait for the first deadline, or for new entries. A spare
+    // worker ends after a while without work; the last one stays while
+    // entries wait.
+    const auto retire = last_work + spare_worker_lifetime;
+    if (now >= retire && (pool->entries.empty() || pool->idle > 0)) break;
+    auto until = retire;
+    if (first != pool->entries.end() && first->first.first < until) until = first->first.first;
+    ++pool->idle;
+    pool->changed.wait_until(lock, until);
+    --pool->idle;
   }
   --pool->threads;
 }
 
+void add(const std::shared_ptr<Pool>& pool, Instant deadline, std::function<void()> work) {
+  std::lock_guard lock(pool->mutex);
+  if (pool->shutting_down) return;
+  pool->entries.emplace(std::pair(deadline, pool->sequence++), std::move(work));
+  // A waiting worker takes it, or wakes to wait for its deadline instead;
+  // without one, another thread starts while the bound allows.
+  if (pool->idle > 0) {
+    pool->changed.notify_one();
+    return;
+  }
+  if (pool->threads < pool->max_threads) start_worker(pool);
+}
+
+void shut_down(Pool& pool) {
+  decltype(pool.entries) dropped;
+  {
+    std::lock_guard lock(pool.mutex);
+    pool.shutting_down = true;
+    dropped.swap(pool.entries);
+    pool.changed.notify_all();
+  }
+  // Dropped outside the lock: a dropped step destroys its task.
+}
+
 }  // namespace
 
-WorkerRuntime::WorkerRuntime() : pool_(std::make_shared<Pool>()) {}
+WorkerRuntime::WorkerRuntime()
+    : work_(std::make_shared<Pool>(work_thread_name, work_workers)),
+      tasks_(std::make_shared<Pool>(task_thread_name, task_workers)) {}
 
 WorkerRuntime::~WorkerRuntime() {
-  // Tasks still running finish on their own threads, which keep the pool.
-  std::lock_guard lock(pool_->mutex);
-  pool_->shutting_down = true;
-  pool_->tasks.clear();
-  pool_->work_ready.notify_all();
+  // Work still running finishes on its own thread, which keeps its pool.
+  shut_down(*work_);
+  shut_down(*tasks_);
 }
 
 Instant WorkerRuntime::now() const { return Clock::now(); }
 
-void WorkerRuntime::spawn(std::function<void()> task) {
-  std::lock_guard lock(pool_->mutex);
-  if (pool_->shutting_down) return;
-  pool_->tasks.push_back(std::move(task));
-  if (pool_->idle >= pool_->tasks.size()) {
-    pool_->work_ready.notify_one();
-    return;
-  }
-  ++pool_->threads;
-  std::thread(worker_main, pool_).detach();
+void WorkerRuntime::spawn(std::function<void()> work) {
+  add(work_, Instant::min(), std::move(work));
 }
 
-void WorkerRuntime::sleep_until(Instant deadline) { std::this_thread::sleep_until(deadline); }
+void WorkerRuntime::run_at(Instant deadline, std::function<void()> step) {
+  add(tasks_, deadline, std::move(step));
+}
+
+void WorkerRuntime::task_failed(std::exception_ptr failure) { panic_from_exception(failure); }
 
 }  // namespace platform::gtk

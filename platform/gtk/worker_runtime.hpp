@@ -1,27 +1,40 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "platform/runtime.hpp"
 
 namespace platform::gtk {
 
-// Detached tasks on a pool of worker threads. A sleeping task blocks its
-// worker, so the pool starts another thread whenever a task finds every
-// worker busy; threads beyond the core ones end after a while without work.
+// The runtime on two bounded pools of worker threads: one for blocking work,
+// one for the steps of tasks, whose timer entries wait in the same pool's
+// queue. Threads start as work arrives, up to the bound, and end after a
+// while without any.
 class WorkerRuntime : public Runtime {
  public:
+  static constexpr std::size_t work_workers = 16;
+  static constexpr std::size_t task_workers = 4;
+  // The names their threads carry.
+  static constexpr char work_thread_name[] = "vq-work";
+  static constexpr char task_thread_name[] = "vq-task";
+
   WorkerRuntime();
   ~WorkerRuntime() override;
 
   Instant now() const override;
-  void spawn(std::function<void()> task) override;
-  void sleep_until(Instant deadline) override;
+  void spawn(std::function<void()> work) override;
+  using Runtime::spawn;
 
   struct Pool;
 
+ protected:
+  void run_at(Instant deadline, std::function<void()> step) override;
+  void task_failed(std::exception_ptr failure) override;
+
  private:
-  std::shared_ptr<Pool> pool_;
+  std::shared_ptr<Pool> work_;
+  std::shared_ptr<Pool> tasks_;
 };
 
 }  // namespace platform::gtk

@@ -34,13 +34,13 @@ CommandResult vq_reload_main(platform::App& app, const platform::CommandCall&) {
   auto main = require_main_window(app);
   if (!main) return main.error();
   if (auto r = main->eval(RELOAD_SCRIPT); !r) return r.error();
-  app.runtime().spawn([handle = app.handle()] { run_retry_escape_hatch(handle); });
+  app.runtime().spawn(run_retry_escape_hatch(app.handle()));
   return platform::Json(nullptr);
 }
 
-void run_retry_escape_hatch(platform::AppHandle app) {
-  app->runtime().sleep_for(ESCAPE_HATCH_GRACE);
-  if (!app->get_window(SPLASH_LABEL)) return;
+platform::Task<> run_retry_escape_hatch(platform::AppHandle app) {
+  co_await app->runtime().sleep_for(ESCAPE_HATCH_GRACE);
+  if (!app->get_window(SPLASH_LABEL)) co_return;
   append_log(
       "[vq-desktop] Retry escape hatch: page-load did not fire within grace; revealing main "
       "window");

@@ -13,6 +13,6 @@ CommandResult vq_take_pending_deep_link(platform::App& app, const platform::Comm
 
 // Six seconds after a Retry: when the splash is still up, the page never
 // reported its load, so the main window is revealed anyway.
-void run_retry_escape_hatch(platform::AppHandle app);
+platform::Task<> run_retry_escape_hatch(platform::AppHandle app);
 
 }  // namespace shell

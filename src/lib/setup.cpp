@@ -41,11 +41,9 @@ platform::Result<void> setup_app(platform::App& app) {
   if (auto theme = main->theme()) (void)emit_theme_change(app, *theme);
   install_window_handlers(app, *main);
 
-  app.runtime().spawn([handle, page_loaded] { run_splash_progress(handle, page_loaded); });
+  app.runtime().spawn(run_splash_progress(handle, page_loaded));
   listen_network_online(app, page_loaded);
-  app.runtime().spawn([handle, page_loaded, sign_in = sign_in_url()] {
-    run_stuck_window_failsafe(handle, sign_in, page_loaded);
-  });
+  app.runtime().spawn(run_stuck_window_failsafe(handle, sign_in_url(), page_loaded));
   start_network_monitor(handle);
 
   restore_zoom(app);

@@ -32,27 +32,25 @@ void start_network_monitor(platform::AppHandle app, std::string web_url,
   auto target = probe_target(web_url);
   if (!target) return;
   auto& runtime = app->runtime();
-  runtime.spawn([app = std::move(app), target = std::move(*target), url = std::move(web_url),
-                 steps = std::move(steps)]() mutable {
-    run_network_monitor(std::move(app), std::move(target), std::move(url), std::move(steps));
-  });
+  runtime.spawn(run_network_monitor(std::move(app), std::move(*target), std::move(web_url),
+                                    std::move(steps)));
 }
 
-void run_network_monitor(platform::AppHandle app, std::string probe_target,
-                         std::string health_check_url, NetworkMonitorSteps steps) {
-  bool last_online = steps.probe(probe_target);
+platform::Task<> run_network_monitor(platform::AppHandle app, std::string probe_target,
+                                     std::string health_check_url, NetworkMonitorSteps steps) {
+  bool last_online = co_await steps.probe(probe_target);
   publish_network_state(*app, last_online);
-  if (last_online) steps.health_check(*app, health_check_url);
+  if (last_online) co_await steps.health_check(*app, health_check_url);
   std::uint32_t probe_counter = 0;
 
   for (;;) {
-    app->runtime().sleep_for(last_online ? ONLINE_PROBE_INTERVAL : OFFLINE_PROBE_INTERVAL);
-    const bool online = steps.probe(probe_target);
+    co_await app->runtime().sleep_for(last_online ? ONLINE_PROBE_INTERVAL : OFFLINE_PROBE_INTERVAL);
+    const bool online = co_await steps.probe(probe_target);
     const bool was_online = std::exchange(last_online, online);
     publish_network_state(*app, online);
     ++probe_counter;  // wraps to 0 on overflow
     if (online && (!was_online || probe_counter % HEALTH_CHECK_EVERY == 0))
-      steps.health_check(*app, health_check_url);
+      co_await steps.health_check(*app, health_check_url);
   }
 }
 

@@ -23,9 +23,10 @@ inline constexpr char NETWORK_OFFLINE_EVENT[] = "vq://network-offline";
 
 // The two steps of the monitor's cycle, replaceable for tests.
 struct NetworkMonitorSteps {
-  std::function<bool(const std::string& target)> probe = probe_tcp;
-  std::function<void(platform::App& app, const std::string& url)> health_check =
-      [](platform::App& app, const std::string& url) { run_health_check(app, url); };
+  std::function<platform::Task<bool>(std::string target)> probe =
+      [](std::string target) -> platform::Task<bool> { co_return probe_tcp(target); };
+  std::function<platform::Task<>(platform::App& app, std::string url)> health_check =
+      [](platform::App& app, std::string url) { return run_health_check(app, std::move(url)); };
 };
 
 // "host:port" of `web_url`, the port being the URL's own or its scheme's
@@ -38,9 +39,9 @@ void start_network_monitor(platform::AppHandle app);
 // The same for `web_url`, each cycle made of `steps`.
 void start_network_monitor(platform::AppHandle app, std::string web_url, NetworkMonitorSteps steps);
 
-// The monitor task's body; never returns.
-void run_network_monitor(platform::AppHandle app, std::string probe_target,
-                         std::string health_check_url, NetworkMonitorSteps steps = {});
+// The monitor task; it never ends.
+platform::Task<> run_network_monitor(platform::AppHandle app, std::string probe_target,
+                                     std::string health_check_url, NetworkMonitorSteps steps = {});
 
 // Stores the result in NetworkState, then emits vq://network-online or
 // vq://network-offline.

@@ -123,16 +123,17 @@ std::optional<ServerStatus> fetch_server_status(const std::string& url, platform
   return outcome;
 }
 
-void run_health_check(platform::App& app, const std::string& url) {
-  run_health_check(app, url, [](const std::string& u) { return fetch_server_status(u); });
+platform::Task<> run_health_check(platform::App& app, std::string url) {
+  return run_health_check(app, std::move(url),
+                          [](const std::string& u) { return fetch_server_status(u); });
 }
 
-void run_health_check(platform::App& app, const std::string& url, const StatusFetch& fetch) {
+platform::Task<> run_health_check(platform::App& app, std::string url, StatusFetch fetch) {
   bool confirmed = false;
   if (const auto first = fetch(url); first && first->server_error) {
     print_and_log("[vq-desktop] HTTP health check: server error " + decimal(first->status) +
                   " from " + url + " — confirming before surfacing");
-    app.runtime().sleep_for(RECHECK_DELAY);
+    co_await app.runtime().sleep_for(RECHECK_DELAY);
     if (const auto second = fetch(url); second && second->server_error) {
       print_and_log("[vq-desktop] HTTP health check: server error " + decimal(second->status) +
                     " confirmed on re-check");

@@ -33,8 +33,8 @@ using StatusFetch = std::function<std::optional<ServerStatus>(const std::string&
 
 // One health check: a server error confirmed RECHECK_DELAY later emits
 // vq://server-error, anything else vq://server-ok.
-void run_health_check(platform::App& app, const std::string& url);
+platform::Task<> run_health_check(platform::App& app, std::string url);
 // The same, each request made by `fetch`.
-void run_health_check(platform::App& app, const std::string& url, const StatusFetch& fetch);
+platform::Task<> run_health_check(platform::App& app, std::string url, StatusFetch fetch);
 
 }  // namespace shell

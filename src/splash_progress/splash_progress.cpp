@@ -4,19 +4,19 @@
 
 namespace shell {
 
-void run_splash_progress(platform::AppHandle app, PageLoadedFlag page_loaded) {
+platform::Task<> run_splash_progress(platform::AppHandle app, PageLoadedFlag page_loaded) {
   auto& runtime = app->runtime();
   // Absolute deadlines: a late step does not push the later ones back.
   const platform::Instant start = runtime.now();
   for (const auto& step : splash_progress_schedule) {
-    runtime.sleep_until(start + step.offset);
-    if (!splash_still_waiting(*app, page_loaded)) return;
+    co_await runtime.sleep_until(start + step.offset);
+    if (!splash_still_waiting(*app, page_loaded)) co_return;
     (void)emit_splash_progress(*app, {step.stage, step.message});
   }
   const auto& last = splash_progress_schedule.back();
   for (;;) {
-    runtime.sleep_for(SPLASH_PROGRESS_REPEAT);
-    if (!splash_still_waiting(*app, page_loaded)) return;
+    co_await runtime.sleep_for(SPLASH_PROGRESS_REPEAT);
+    if (!splash_still_waiting(*app, page_loaded)) co_return;
     (void)emit_splash_progress(*app, {last.stage, last.message});
   }
 }

@@ -33,9 +33,9 @@ inline constexpr std::array<SplashProgressStep, 4> splash_progress_schedule{{
 // After the schedule, its last record comes again this often.
 inline constexpr std::chrono::seconds SPLASH_PROGRESS_REPEAT{20};
 
-// A task body: walks the schedule, then repeats its last record, until the
-// first page has loaded or the splash is gone.
-void run_splash_progress(platform::AppHandle app, PageLoadedFlag page_loaded);
+// Walks the schedule, then repeats its last record, until the first page has
+// loaded or the splash is gone.
+platform::Task<> run_splash_progress(platform::AppHandle app, PageLoadedFlag page_loaded);
 
 // No page has loaded and the splash window is still there.
 bool splash_still_waiting(const platform::App& app, const PageLoadedFlag& page_loaded);

@@ -29,7 +29,7 @@ void handle_main_page_load(const platform::AppHandle& app, const PageLoadedFlag&
   const auto elapsed = std::max(platform::Duration::zero(), app->runtime().now() - start->instant);
   if (elapsed >= MIN_SPLASH_TIME) return swap_splash_for_main(*app);
   const platform::Duration delay = MIN_SPLASH_TIME - elapsed;
-  app->runtime().spawn([app, delay] { run_delayed_splash_swap(app, delay); });
+  app->runtime().spawn(run_delayed_splash_swap(app, delay));
 }
 
 void swap_splash_for_main(platform::App& app) {
@@ -40,14 +40,20 @@ void swap_splash_for_main(platform::App& app) {
   }
 }
 
-void run_delayed_splash_swap(platform::AppHandle app, platform::Duration delay) {
-  app->runtime().sleep_for(delay);
+platform::Task<> run_delayed_splash_swap(platform::AppHandle app, platform::Duration delay) {
+  co_await app->runtime().sleep_for(delay);
   swap_splash_for_main(*app);
 }
 
 void reload_main_if_not_loaded(platform::App& app, const PageLoadedFlag& page_loaded) {
   if (page_loaded->load()) return;
-  if (auto main = main_window(app)) (void)main->eval("window.location.reload()");
+  auto main = main_window(app);
+  if (!main) return;
+  // A document that has arrived and is still loading (an image that never
+  // completes) stays: a reload would take what the user typed, and do so
+  // again with every probe. What has not arrived, or failed, loads anew.
+  if (auto state = main->page_load_state(); state && state->committed && !state->failed) return;
+  (void)main->eval("window.location.reload()");
 }
 
 }  // namespace shell

@@ -16,10 +16,11 @@ void handle_main_page_load(const platform::AppHandle& app, const PageLoadedFlag&
 // Closes the splash, then shows and focuses the main window.
 void swap_splash_for_main(platform::App& app);
 
-// A task body: sleeps `delay`, then swaps.
-void run_delayed_splash_swap(platform::AppHandle app, platform::Duration delay);
+// Sleeps `delay`, then swaps.
+platform::Task<> run_delayed_splash_swap(platform::AppHandle app, platform::Duration delay);
 
-// The network-online listener's body: reloads a main page that never loaded.
+// The network-online listener's body: reloads a main page that never loaded,
+// unless its document has arrived and is only still loading.
 void reload_main_if_not_loaded(platform::App& app, const PageLoadedFlag& page_loaded);
 
 }  // namespace shell

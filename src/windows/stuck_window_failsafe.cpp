@@ -36,12 +36,12 @@ void reset_main_window(platform::App& app, const std::string& sign_in_url) {
 
 }  // namespace
 
-void run_stuck_window_failsafe(platform::AppHandle app, std::string sign_in_url,
-                               PageLoadedFlag page_loaded) {
+platform::Task<> run_stuck_window_failsafe(platform::AppHandle app, std::string sign_in_url,
+                                           PageLoadedFlag page_loaded) {
   auto& runtime = app->runtime();
 
-  runtime.sleep_for(FAILSAFE_TIER_DELAY);
-  if (page_loaded->load()) return;
+  co_await runtime.sleep_for(FAILSAFE_TIER_DELAY);
+  if (page_loaded->load()) co_return;
   if (is_online(*app)) {
     append_log(
         "[vq-desktop] Stuck-window failsafe tier 1: clearing session file + reloading main to "
@@ -54,13 +54,13 @@ void run_stuck_window_failsafe(platform::AppHandle app, std::string sign_in_url,
         "\"Waiting for connection…\" up");
   }
 
-  runtime.sleep_for(FAILSAFE_TIER_DELAY);
-  if (page_loaded->load()) return;
+  co_await runtime.sleep_for(FAILSAFE_TIER_DELAY);
+  if (page_loaded->load()) co_return;
   if (!is_online(*app)) {
     append_log(
         "[vq-desktop] Stuck-window failsafe tier 2 skipped — still offline; leaving splash's own "
         "waiting message in place");
-    return;
+    co_return;
   }
   append_log(
       "[vq-desktop] Stuck-window failsafe tier 2: page-load still hasn't fired; surfacing error on "

@@ -829,6 +829,11 @@ class Desktop(Workspace):
         # server handles the XTEST move and click in order anyway.
         self.x(["xdotool", "mousemove", str(x), str(y), "click", str(button)])
 
+    def move_pointer_away(self):
+        """Parks the pointer in the screen's top left corner, off the centred
+        windows, so that no hover effect changes what a test looks at."""
+        self.x(["xdotool", "mousemove", "0", "0"])
+
     def activate(self, window):
         self.x(["xdotool", "windowactivate", "--sync", str(window.id)], timeout=10)
 
@@ -1131,7 +1136,10 @@ RETRY_BLUE = (0x4F, 0x7C, 0xFF)
 def retry_pixels(desktop, splash):
     """How much of the splash shows its Retry button's blue: far more than the
     progress bar's sliver once the button is up."""
-    counts = desktop.colour_counts(splash.inner())
+    try:
+        counts = desktop.colour_counts(splash.inner())
+    except subprocess.TimeoutExpired:
+        return 0  # a screenshot too slow on a busy machine: look again
     return sum(n for colour, n in counts.items()
                if all(abs(a - b) <= 8 for a, b in zip(colour, RETRY_BLUE)))
 

@@ -77,8 +77,10 @@ class DeepLinkTest(h.ShellTest):
         rc, out, err = self.desktop.run(["gio", "open", f"{SCHEME}://invoices/1002?tab=lines"])
         self.assertEqual(rc, 0, f"gio open: stdout {out!r} stderr {err!r}")
 
-        h.wait_until(lambda: self.heard_links(), 20, "the page to hear the link")
-        self.assertEqual(self.heard_links(), ["/en/invoices/1002?tab=lines"])
+        # Announced twice: by the deep-link component, which also keeps it
+        # for the page to take, and by the second launch's own handler.
+        h.wait_until(lambda: len(self.heard_links()) == 2, 20, "the page to hear the link")
+        self.assertEqual(self.heard_links(), ["/en/invoices/1002?tab=lines"] * 2)
         h.wait_until(lambda: "HIDDEN" not in main.net_wm_state(), 5, "the main window to come back")
         h.wait_until(lambda: self.desktop.active_window() == main, 5, "the main window to take the focus")
 
@@ -86,6 +88,30 @@ class DeepLinkTest(h.ShellTest):
         self.assertEqual(shell.log_lines().count("[vq-desktop] Shell starting up"), 1)
         self.assertEqual(shell.windows(), [main])
         self.assertTrue(shell.running)
+
+
+    def test_a_link_sent_while_the_first_page_loads_waits_for_it(self):
+        # The first page (one that takes the pending link as it loads) is
+        # held back until the link has come.
+        session = self.desktop.data_home / h.IDENTIFIER / "last-session.txt"
+        session.parent.mkdir(parents=True)
+        session.write_text(f"{self.base}/en/desktop?invoke=vq_take_pending_deep_link")
+        self.server.set_mode(delay_ms=60000)
+        shell = self.start_shell()
+        h.wait_until(lambda: self.page_requests(), 30, "the first page to be asked for")
+        rc, out, err = shell.second_launch([f"{SCHEME}://invoices/42"])
+        self.assertEqual(rc, 0, f"second launch: stdout {out!r} stderr {err!r}")
+        self.assertEqual(self.outcomes(), [], "the link came before the page could take it")
+        self.server.set_mode(delay_ms=0)
+
+        h.wait_until(lambda: self.outcomes(), 40, "the page's command outcome")
+        self.assertEqual(self.outcomes(), [{"command": "vq_take_pending_deep_link",
+                                            "resolved": "/en/invoices/42"}])
+        self.assertIn("[vq-desktop] Cold-start deep link consumed: /en/invoices/42", shell.log_lines())
+
+    def outcomes(self):
+        """What the sample desktop page reported of the commands it called."""
+        return [json.loads(query["outcome"][0]) for query in self.server.events("invoke")]
 
 
 if __name__ == "__main__":

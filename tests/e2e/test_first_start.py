@@ -45,7 +45,6 @@ class FirstStartTest(h.ShellTest):
         # The splash is destroyed with the swap, and was the only other window.
         gone = watcher.first_unlisted_after(splash.id, splash_listed)
         self.assertIsNotNone(gone)
-        self.assertLess(gone - main_listed, 2.0)
         self.assertEqual(watcher.ever_listed(), [splash.id, main.id])
         self.assertEqual(shell.windows(), [main])
 

@@ -1,5 +1,8 @@
 // Start-up, exit, the data directory and the single-instance guard.
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <fstream>
 
 #include "harness.hpp"
 #include "helpers.hpp"
@@ -72,6 +75,35 @@ TEST(SingleInstance, ASecondLaunchHandsOverItsArgumentsAndExits) {
   EXPECT_EQ(line["on_main_thread"], false);
   EXPECT_EQ(first.wait(30s), 0);
   std::filesystem::remove_all(cwd);
+}
+
+TEST(SingleInstance, ASecondLaunchWritesNoWindowState) {
+  char pattern[] = "/tmp/state-home.XXXXXX";
+  const std::filesystem::path home = ::mkdtemp(pattern);
+  const std::map<std::string, std::optional<std::string>> env{{"XDG_DATA_HOME", home.string()}};
+  Child first({{"--helper=single-instance"}, env, {}});
+  auto ready = first.read_line(60s);
+  ASSERT_TRUE(ready) << first.errors();
+  // What the running instance saved meanwhile; the file is only ever
+  // replaced whole, so any write gives it a new inode.
+  const auto file = home / helper_identifier / "window-state.json";
+  std::filesystem::create_directories(file.parent_path());
+  { std::ofstream(file) << R"({"main": {"width": 900, "height": 700}})"; }
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+  auto second = run_self({{"--helper=single-instance", "--stay"}, env, {}}, 60s);
+  EXPECT_EQ(second.status, 0) << second.err;
+  ASSERT_TRUE(first.read_line(30s)) << first.errors();
+  struct stat after {};
+  ASSERT_EQ(::stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  // The last launch ends the running instance.
+  EXPECT_EQ(run_self({{"--helper=single-instance"}, env, {}}, 60s).status, 0);
+  EXPECT_EQ(first.wait(30s), 0);
+  std::filesystem::remove_all(home);
 }
 
 TEST(SingleInstance, WithoutASessionBusTheLaunchSaysSo) {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
@@ -156,15 +157,17 @@ int window_state_second() {
 }
 
 int single_instance() {
-  platform::component::SingleInstance single{
+  const platform::component::SingleInstance single{
       [](platform::AppHandle app, std::vector<std::string> args, std::string cwd) {
         print({{"args", args}, {"cwd", cwd}, {"on_main_thread", platform::gtk::on_main_thread()}});
-        app->exit(0);
+        // "--stay" keeps it running for the next launch.
+        if (std::find(args.begin(), args.end(), "--stay") == args.end()) app->exit(0);
       }};
-  return run_app({single}, {}, [](App&) -> platform::Result<void> {
-    print({{"ready", true}});
-    return platform::ok();
-  });
+  return run_app({single, platform::component::WindowState{}}, {},
+                 [](App&) -> platform::Result<void> {
+                   print({{"ready", true}});
+                   return platform::ok();
+                 });
 }
 
 }  // namespace

@@ -29,37 +29,91 @@ TEST(PageLoad, StartedThenFinishedWithTheUrlOnTheMainThread) {
   EXPECT_EQ(window.url().value(), url);
 }
 
-TEST(PageLoad, AnErrorPageFinishesToo) {
+// Every document of the window reports its title once it is parsed: the
+// error page too, whose own load reports no page-load event.
+void report_documents(platform::WindowOptions& options) {
+  options.main_frame_scripts.push_back(
+      "addEventListener('DOMContentLoaded', () => "
+      "__DESKTOP__.core.invoke('test.report', { document: document.title }))");
+}
+
+TEST(PageLoad, AFailedLoadFinishesOnceAndItsErrorPageReportsNothing) {
   const std::string url =
       "http://127.0.0.1:" + std::to_string(LoopbackServer::closed_port()) + "/nothing";
-  auto options = page_window("refused", url);
+  const std::string label = unique_name("refused");
+  auto options = page_window(label, url);
+  report_documents(options);
   auto loads = PageLoads::record(options);
-  build(options);
-  // The failed load finishes, then the web view's error page loads; both
-  // name the URL that failed.
-  ASSERT_TRUE(wait_until([&] { return loads->loads().size() >= 4; }));
-  auto seen = loads->loads();
-  for (std::size_t i = 0; i < seen.size(); ++i) {
+  auto window = build(options);
+  ASSERT_TRUE(wait_for_report(label, "document")) << "the error page shows";
+  const auto state = window.page_load_state();
+  ASSERT_TRUE(state);
+  EXPECT_TRUE(state->failed);
+
+  // A later load: every event of the error page would have come before it.
+  server().serve("/after.html", "text/html", "<p>after</p>");
+  const std::string after = server().url("/after.html");
+  ASSERT_TRUE(window.eval("window.location.replace('" + after + "')"));
+  ASSERT_TRUE(loads->wait_for(PageLoadEvent::finished, after));
+  const auto seen = loads->loads();
+  ASSERT_EQ(seen.size(), 4u);
+  for (std::size_t i = 0; i < seen.size(); ++i)
     EXPECT_EQ(seen[i].event, i % 2 ? PageLoadEvent::finished : PageLoadEvent::started) << i;
-    EXPECT_EQ(seen[i].url, url) << i;
-  }
+  EXPECT_EQ(seen[0].url, url);
+  EXPECT_EQ(seen[1].url, url);
+  EXPECT_EQ(seen[3].url, after);
+  const auto loaded = window.page_load_state();
+  ASSERT_TRUE(loaded);
+  EXPECT_TRUE(loaded->committed);
+  EXPECT_FALSE(loaded->failed);
+}
+
+TEST(PageLoad, ADocumentThatArrivedIsCommittedWhileAnImageStillLoads) {
+  // The image's server never answers: the load never finishes.
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 8), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const std::string image =
+      "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/never.png";
+  server().serve("/slow-image.html", "text/html", "<p>text</p><img src=\"" + image + "\">");
+
+  const std::string label = unique_name("slow-image");
+  auto options = page_window(label, server().url("/slow-image.html"));
+  report_documents(options);
+  auto loads = PageLoads::record(options);
+  auto window = build(options);
+  ASSERT_TRUE(wait_for_report(label, "document"));
+  const auto state = window.page_load_state();
+  ASSERT_TRUE(state);
+  EXPECT_TRUE(state->committed);
+  EXPECT_FALSE(state->failed);
+  EXPECT_EQ(loads->loads().size(), 1u) << "started, not finished";
+  ::close(listener);
 }
 
 TEST(PageLoad, AReloadFromTheErrorPageAsksForTheFailedPageAgain) {
   const std::uint16_t port = LoopbackServer::closed_port();
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/later.html";
-  auto options = page_window("reload-after-error", url);
+  const std::string label = unique_name("reload-after-error");
+  auto options = page_window(label, url);
+  report_documents(options);
   auto loads = PageLoads::record(options);
   auto window = build(options);
-  ASSERT_TRUE(wait_until([&] { return loads->loads().size() >= 4; }));
+  ASSERT_TRUE(wait_for_report(label, "document")) << "the error page shows";
 
   LoopbackServer later(port);
   later.serve("/later.html", "text/html", "<p>later</p>");
   ASSERT_TRUE(window.eval("window.location.reload()"));
-  ASSERT_TRUE(wait_until([&] { return loads->loads().size() >= 6; }));
+  ASSERT_TRUE(wait_until([&] { return loads->loads().size() >= 4; }));
   auto seen = loads->loads();
-  EXPECT_EQ(seen[5].event, PageLoadEvent::finished);
-  EXPECT_EQ(seen[5].url, url);
+  EXPECT_EQ(seen[3].event, PageLoadEvent::finished);
+  EXPECT_EQ(seen[3].url, url);
   ASSERT_EQ(later.requests().size(), 1u);
   EXPECT_EQ(later.requests()[0].path, "/later.html");
   EXPECT_EQ(window.url().value(), url);
@@ -157,47 +211,6 @@ TEST(MainThread, WorkFromAWorkerRunsOnTheMainThreadInOrder) {
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
   for (auto id : threads) EXPECT_EQ(id, main_thread());
   EXPECT_NE(std::this_thread::get_id(), main_thread());
-}
-
-TEST(Runtime, SleepingTasksDoNotHoldBackOthers) {
-  auto& runtime = app().runtime();
-  // Every task waits until all of them run at once: the pool has to grow.
-  constexpr int tasks = 16;
-  std::mutex mutex;
-  std::condition_variable changed;
-  int running = 0, finished = 0;
-  for (int i = 0; i < tasks; ++i)
-    runtime.spawn([&] {
-      std::unique_lock lock(mutex);
-      ++running;
-      changed.notify_all();
-      changed.wait_for(lock, 20s, [&] { return running == tasks; });
-      ++finished;
-      changed.notify_all();
-    });
-  std::unique_lock lock(mutex);
-  EXPECT_TRUE(changed.wait_for(lock, 20s, [&] { return finished == tasks; }));
-  EXPECT_EQ(running, tasks);
-}
-
-TEST(Runtime, SleepUntilReturnsOnceTheDeadlineHasPassed) {
-  auto& runtime = app().runtime();
-  std::mutex mutex;
-  std::condition_variable done;
-  std::optional<bool> passed;
-  std::thread::id worker;
-  const auto deadline = runtime.now() + 50ms;
-  runtime.spawn([&] {
-    runtime.sleep_until(deadline);
-    std::lock_guard lock(mutex);
-    passed = runtime.now() >= deadline;
-    worker = std::this_thread::get_id();
-    done.notify_all();
-  });
-  std::unique_lock lock(mutex);
-  ASSERT_TRUE(done.wait_for(lock, 20s, [&] { return passed.has_value(); }));
-  EXPECT_TRUE(*passed);
-  EXPECT_NE(worker, main_thread());
 }
 
 }  // namespace

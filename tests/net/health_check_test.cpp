@@ -261,7 +261,7 @@ class HealthCheckAgainstServer : public ::testing::Test {
   Outcome check(const std::string& url, const StatusFetch& fetch) {
     ::testing::internal::CaptureStderr();
     auto& runtime = fx.backend->fake_runtime();
-    runtime.spawn([&] { run_health_check(*fx.app, url, fetch); });
+    runtime.spawn(run_health_check(*fx.app, url, fetch));
     runtime.advance(RECHECK_DELAY);
     Outcome outcome;
     std::string printed = ::testing::internal::GetCapturedStderr();

@@ -172,6 +172,10 @@ TEST_F(CommandAccessTable, ChecksWindowOriginAndCommand) {
       {"splash", app.c_str(), "vq_reload_main", false},
       {"shortcuts", "local", "event.listen", false},
       {"shortcuts", "local", "vq_reload_main", false},
+      // A window that a page of the web application opened.
+      {"new-window-1", app.c_str(), "event.listen", false},
+      {"new-window-1", app.c_str(), "vq_print", false},
+      {"new-window-2", dev.c_str(), "dialog.message", false},
   };
   for (const auto& c : cases) {
     const bool local = std::string_view(c.page) == "local";

@@ -77,7 +77,7 @@ TEST_F(CommandFixture, NamesMatchExactlyOrReachNothing) {
                                std::make_shared<platform::Responder>([](bool, const Json&) {})};
     EXPECT_FALSE(dispatch_command(fx.app, std::move(call))) << '"' << name << '"';
   }
-  EXPECT_EQ(fx.backend->fake_runtime().live_tasks(), 0u);
+  EXPECT_EQ(fx.backend->fake_runtime().pending_entries(), 0u);
 }
 
 TEST_F(CommandFixture, MainWindowCommandsFailWithoutIt) {

@@ -244,6 +244,41 @@ TEST(SecondInstance, AnnouncesEveryLinkOfTheSchemeInOrderAndKeepsNone) {
   }
 }
 
+TEST(SecondLaunch, ItsLinksWaitForThePageAndAreAnnouncedByBothRoads) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::optional<std::string> pending;
+    std::vector<Json> announced;
+  };
+  const Case cases[] = {
+      // The deep-link component keeps the first link and tells the page;
+      // the second-instance callback then tells it of every link.
+      {"two links",
+       {"quorvanta-einvoice-desktop", "quorvanta-einvoice://invoices/42", "quorvanta-einvoice://b"},
+       "/en/invoices/42",
+       {Json("/en/invoices/42"), Json("/en/invoices/42"), Json("/en/b")}},
+      {"no link", {"quorvanta-einvoice-desktop", "--flag"}, std::nullopt, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    static const platform::AppContext context = build_app_context(EMBEDDED_ASSETS);
+    platform::AppSpec spec;
+    spec.components = testing::shell_components();
+    spec.components.front() = platform::component::SingleInstance{handle_second_instance};
+    platform::StateMap state;
+    state.manage(PendingDeepLink{});
+    auto fx = platform::fake::make_fake_app(dir.path(), context, std::move(spec), std::move(state));
+    ASSERT_TRUE(listen_deep_links(*fx.app));
+    fx.app->second_launch(c.args, "/somewhere");
+    EXPECT_TRUE(announced(*fx.backend).empty()) << "the launch is handled on a worker";
+    fx.backend->fake_runtime().run_until_idle();
+    EXPECT_EQ(pending_path(*fx.app), c.pending);
+    EXPECT_EQ(announced(*fx.backend), c.announced);
+  }
+}
+
 TEST(SecondInstance, LeavesAnUntakenLinkAsItIs) {
   testing::TempDir dir;
   auto fx = make_linked_app(dir.path());

@@ -34,14 +34,12 @@ class HealthCheck : public ::testing::TestWithParam<Case> {
 
   void start(std::deque<std::optional<ServerStatus>> responses) {
     script = std::move(responses);
-    runtime().spawn([this] {
-      run_health_check(*fx.app, URL, [this](const std::string& url) {
-        requests.push_back(std::to_string(runtime().elapsed() / 1ms) + "ms " + url);
-        auto next = script.front();
-        script.pop_front();
-        return next;
-      });
-    });
+    runtime().spawn(run_health_check(*fx.app, URL, [this](const std::string& url) {
+      requests.push_back(std::to_string(runtime().elapsed() / 1ms) + "ms " + url);
+      auto next = script.front();
+      script.pop_front();
+      return next;
+    }));
   }
 
   std::vector<std::string> event_names() {

@@ -35,17 +35,18 @@ class NetworkMonitor : public ::testing::Test {
   }
 
   NetworkMonitorSteps steps() {
-    return {[this](const std::string& target) {
+    return {[this](std::string target) -> platform::Task<bool> {
               note("probe " + target);
-              if (probe_takes > platform::Duration::zero()) runtime().sleep_for(probe_takes);
+              if (probe_takes > platform::Duration::zero())
+                co_await runtime().sleep_for(probe_takes);
               const bool online = results.empty() || results.front();
               if (!results.empty()) results.pop_front();
-              return online;
+              co_return online;
             },
-            [this](platform::App&, const std::string& url) {
+            [this](platform::App&, std::string url) -> platform::Task<> {
               note("health check " + url);
               if (check_takes > platform::Duration::zero()) {
-                runtime().sleep_for(check_takes);
+                co_await runtime().sleep_for(check_takes);
                 note("health check done");
               }
             }};
@@ -225,6 +226,32 @@ TEST_F(NetworkOnlineListener, ReloadsAMainPageThatNeverLoadedOnEveryOnlineProbe)
   publish_network_state(*fx.app, true);
   EXPECT_EQ(main_evals(), (std::vector<std::string>{"eval:window.location.reload()",
                                                     "eval:window.location.reload()"}));
+}
+
+TEST_F(NetworkOnlineListener, LeavesAnArrivedDocumentThatIsStillLoadingAlone) {
+  struct Case {
+    platform::PageLoadState state;
+    bool reloads;
+  };
+  const Case cases[] = {
+      {{.committed = false, .failed = false}, true},  // nothing has arrived yet
+      {{.committed = true, .failed = false}, false},  // arrived, an image still on its way
+      {{.committed = false, .failed = true}, true},   // the error page stands in for it
+      {{.committed = true, .failed = true}, true},    // arrived, then the load failed
+  };
+  for (const auto& c : cases) {
+    fx.backend->window("main")->set_page_load_state(c.state);
+    const auto before = main_evals().size();
+    publish_network_state(*fx.app, true);
+    EXPECT_EQ(main_evals().size() - before, c.reloads ? 1u : 0u)
+        << "committed " << c.state.committed << ", failed " << c.state.failed;
+  }
+  // A state it cannot read counts as not loaded.
+  fx.backend->window("main")->set_page_load_state({.committed = true});
+  fx.backend->window("main")->fail("page_load_state");
+  const auto before = main_evals().size();
+  publish_network_state(*fx.app, true);
+  EXPECT_EQ(main_evals().size() - before, 1u);
 }
 
 TEST_F(NetworkOnlineListener, DoesNothingOnceAPageHasLoaded) {

@@ -24,9 +24,9 @@ class SplashProgressTask : public ::testing::Test {
       sent.push_back(std::to_string(runtime().elapsed() / 1ms) + "ms " + e.payload.dump());
       if (auto pause = pause_in_listener.find(e.payload.value("stage", ""));
           pause != pause_in_listener.end())
-        runtime().sleep_for(pause->second);
+        runtime().pass_time(pause->second);
     });
-    runtime().spawn([app = fx.app, flag = page_loaded] { run_splash_progress(app, flag); });
+    runtime().spawn(run_splash_progress(fx.app, page_loaded));
   }
   platform::fake::FakeRuntime& runtime() { return fx.backend->fake_runtime(); }
 

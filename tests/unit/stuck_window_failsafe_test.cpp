@@ -54,9 +54,7 @@ class StuckWindowFailsafe : public ::testing::Test {
   void set_online(bool online) { fx.app->try_state<NetworkState>()->online.store(online); }
 
   void start(std::string sign_in = SIGN_IN) {
-    runtime().spawn([app = fx.app, sign_in, flag = page_loaded] {
-      run_stuck_window_failsafe(app, sign_in, flag);
-    });
+    runtime().spawn(run_stuck_window_failsafe(fx.app, sign_in, page_loaded));
   }
 
   std::vector<std::string> splash_records() const {
@@ -197,8 +195,7 @@ TEST(StuckWindowFailsafeWithoutNetworkState, CountsAsOnline) {
   options.label = "main";
   ASSERT_TRUE(fx.app->build_window(options));
   auto flag = std::make_shared<std::atomic<bool>>(false);
-  fx.backend->fake_runtime().spawn(
-      [app = fx.app, flag] { run_stuck_window_failsafe(app, SIGN_IN, flag); });
+  fx.backend->fake_runtime().spawn(run_stuck_window_failsafe(fx.app, SIGN_IN, flag));
   fx.backend->fake_runtime().advance(40s);
   EXPECT_EQ(fx.backend->window("main")->calls_starting("eval:").size(), 1u);
   EXPECT_EQ(fx.backend->page_events_named(SPLASH_PROGRESS_EVENT).size(), 1u);
