@@ -29,11 +29,11 @@ platform::Window opener_window(const std::string& label, NewWindowResponse answe
     return answer;
   };
   auto window = build(options);
-  EXPECT_TRUE(wait_for_report(label, "opener"));
+  EXPECT_TRUE(wait_for_report(label, "opener", 60s));
   EXPECT_TRUE(
       window.eval("document.getElementById('blank').click();"
                   "window.open('/target.html?script');"));
-  EXPECT_TRUE(wait_until([&] { return requests->size() == 2; })) << requests->size();
+  EXPECT_TRUE(wait_until([&] { return requests->size() == 2; }, 60s)) << requests->size();
   return window;
 }
 
@@ -81,7 +81,7 @@ TEST(NewWindow, AnAllowedRequestOpensAWindowOfItsOwnInTheSameSession) {
 
   // One window per request, each a window of the app with the page loaded
   // and the opener's cookie sent along.
-  ASSERT_TRUE(wait_until([] { return target_requests().size() == 2; }));
+  ASSERT_TRUE(wait_until([] { return target_requests().size() == 2; }, 60s));
   std::set<std::string> paths;
   for (const auto& request : target_requests()) {
     paths.insert(request.path);

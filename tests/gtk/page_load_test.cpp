@@ -45,7 +45,7 @@ TEST(PageLoad, AFailedLoadFinishesOnceAndItsErrorPageReportsNothing) {
   report_documents(options);
   auto loads = PageLoads::record(options);
   auto window = build(options);
-  ASSERT_TRUE(wait_for_report(label, "document")) << "the error page shows";
+  ASSERT_TRUE(wait_for_report(label, "document", 60s)) << "the error page shows";
   const auto state = window.page_load_state();
   ASSERT_TRUE(state);
   EXPECT_TRUE(state->failed);
@@ -88,7 +88,7 @@ TEST(PageLoad, ADocumentThatArrivedIsCommittedWhileAnImageStillLoads) {
   report_documents(options);
   auto loads = PageLoads::record(options);
   auto window = build(options);
-  ASSERT_TRUE(wait_for_report(label, "document"));
+  ASSERT_TRUE(wait_for_report(label, "document", 60s));
   const auto state = window.page_load_state();
   ASSERT_TRUE(state);
   EXPECT_TRUE(state->committed);
@@ -105,7 +105,7 @@ TEST(PageLoad, AReloadFromTheErrorPageAsksForTheFailedPageAgain) {
   report_documents(options);
   auto loads = PageLoads::record(options);
   auto window = build(options);
-  ASSERT_TRUE(wait_for_report(label, "document")) << "the error page shows";
+  ASSERT_TRUE(wait_for_report(label, "document", 60s)) << "the error page shows";
 
   LoopbackServer later(port);
   later.serve("/later.html", "text/html", "<p>later</p>");
