@@ -115,6 +115,15 @@ SaveDialogAnswer App::save_file_dialog(const SaveDialogOptions& options) const {
 
 Runtime& App::runtime() const { return backend_->runtime(); }
 
+Result<void> App::set_menu(Menu menu) {
+  if (auto r = check_menu(menu); !r) return r;
+  return backend_->set_app_menu(*this, menu);
+}
+
+void App::menu_event(const std::string& id) {
+  if (spec_.menu_handler) spec_.menu_handler(handle(), id);
+}
+
 void App::exit(int code) { backend_->exit(code); }
 
 int App::run() { return backend_->run(*this); }

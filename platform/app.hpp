@@ -18,6 +18,7 @@
 #include "platform/events.hpp"
 #include "platform/notifications.hpp"
 #include "platform/global_shortcut.hpp"
+#include "platform/menu.hpp"
 #include "platform/result.hpp"
 #include "platform/runtime.hpp"
 #include "platform/state.hpp"
@@ -124,6 +125,11 @@ class App : public std::enable_shared_from_this<App> {
     return nullptr;
   }
 
+  // Sets `menu` as the application's menu, replacing the one before. Where
+  // the desktop has no menu bar of its own, windows built with `menu_bar`
+  // show it.
+  Result<void> set_menu(Menu menu);
+
   // Ends the event loop; the process exits with `code`.
   void exit(int code);
 
@@ -139,6 +145,10 @@ class App : public std::enable_shared_from_this<App> {
   // deep-link component as opened URLs, then the single-instance callback
   // hears of the launch.
   void second_launch(std::vector<std::string> args, std::string cwd);
+
+  // Backend-facing, on the main thread: an own item of the application's
+  // menu or of a popup was chosen.
+  void menu_event(const std::string& id);
 
   // Backend-facing: a window has been destroyed; the last one ends the app
   // unless the builder said otherwise.
@@ -195,6 +205,8 @@ class Backend {
                                                             const WindowOptions& options) = 0;
   virtual void emit_to_pages(const Event& event) = 0;
   virtual void emit_to_page(const std::string& window_label, const Event& event) = 0;
+  // Replaces the application's menu; `menu` has passed check_menu.
+  virtual Result<void> set_app_menu(App& app, const Menu& menu) = 0;
   // The per-user application-data root ($XDG_DATA_HOME or its default).
   virtual std::optional<std::filesystem::path> user_data_root() const = 0;
   // The per-user configuration root ($XDG_CONFIG_HOME or its default).

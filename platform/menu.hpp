@@ -107,4 +107,20 @@ struct Menu {
   std::vector<MenuEntry> entries;
 };
 
+// Building entries, each checked as it is made: an item needs an id, and an
+// accelerator text must read as one (an empty text means none).
+Result<MenuItem> make_menu_item(std::string id, std::string label, bool enabled,
+                                std::string accelerator);
+Result<CheckMenuItem> make_check_menu_item(std::string id, std::string label, bool enabled,
+                                           bool checked);
+Result<PredefinedItem> make_predefined_item(PredefinedKind kind,
+                                            std::optional<std::string> label = std::nullopt);
+Result<Submenu> make_submenu(std::string title, std::vector<MenuEntry> entries,
+                             bool enabled = true);
+Result<Menu> make_menu(std::vector<MenuEntry> entries);
+
+// The first fault of any entry, however deep: what a backend is handed has
+// passed this.
+Result<void> check_menu(const Menu& menu);
+
 }  // namespace platform

@@ -9,4 +9,9 @@ Result<void> Window::set_zoom(double factor) const {
   return impl_->set_zoom(factor);
 }
 
+Result<void> Window::popup_menu(const Menu& menu) const {
+  if (auto r = check_menu(menu); !r) return r;
+  return impl_->popup_menu(menu);
+}
+
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/menu.hpp"
 #include "platform/result.hpp"
 
 namespace platform {
@@ -139,6 +140,11 @@ struct WindowOptions {
   bool centered = false;
   std::optional<Rgba> background;
   std::optional<std::string> user_agent;
+  // Shows the application's menu in the window where the desktop has no
+  // menu bar of its own.
+  bool menu_bar = false;
+  // The web view's developer tools can be opened.
+  bool devtools = false;
   // Scripts run at document start of the top frame only, after the platform's
   // own start-up scripts, in this order.
   std::vector<std::string> main_frame_scripts;
@@ -188,6 +194,12 @@ class WindowImpl {
   virtual Result<PageLoadState> page_load_state() = 0;
   // Opens the platform's print dialog for the page; does not wait for it.
   virtual Result<void> print() = 0;
+  // Pops `menu` up over the window at the mouse pointer and returns once it
+  // shows. Its own items reach the application's menu handler; dismissing
+  // it reaches nothing. `menu` has passed check_menu.
+  virtual Result<void> popup_menu(const Menu& menu) = 0;
+  // Opens the web view's developer tools, or closes them when open.
+  virtual Result<void> toggle_devtools() = 0;
   // Asks for every kind of the web view's browsing data to be removed; does
   // not wait until it is gone.
   virtual Result<void> clear_browsing_data() = 0;
@@ -233,6 +245,8 @@ class Window {
   Result<std::string> url() const { return impl_->url(); }
   Result<PageLoadState> page_load_state() const { return impl_->page_load_state(); }
   Result<void> print() const { return impl_->print(); }
+  Result<void> popup_menu(const Menu& menu) const;
+  Result<void> toggle_devtools() const { return impl_->toggle_devtools(); }
   Result<void> clear_browsing_data() const { return impl_->clear_browsing_data(); }
   Result<void> set_badge_count(std::optional<std::int64_t> count) const {
     return impl_->set_badge_count(count);

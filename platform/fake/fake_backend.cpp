@@ -132,6 +132,18 @@ void FakeWindow::set_page_load_state(PageLoadState state) {
   load_state_ = state;
 }
 
+Result<void> FakeWindow::popup_menu(const Menu& menu) {
+  if (auto r = record("popup_menu"); !r) return r;
+  std::lock_guard lock(mutex_);
+  popups_.push_back(menu);
+  return ok();
+}
+
+std::vector<Menu> FakeWindow::popups() const {
+  std::lock_guard lock(mutex_);
+  return popups_;
+}
+
 std::vector<std::string> FakeWindow::calls() const {
   std::lock_guard lock(mutex_);
   return calls_;
@@ -235,6 +247,18 @@ void FakeBackend::emit_to_pages(const Event& event) {
 void FakeBackend::emit_to_page(const std::string& window_label, const Event& event) {
   std::lock_guard lock(mutex_);
   page_events_.push_back({window_label + ">" + event.name, event.payload});
+}
+
+Result<void> FakeBackend::set_app_menu(App&, const Menu& menu) {
+  if (fail_app_menu_) return Error{"set_app_menu failed"};
+  std::lock_guard lock(mutex_);
+  app_menus_.push_back(menu);
+  return ok();
+}
+
+std::vector<Menu> FakeBackend::app_menus() const {
+  std::lock_guard lock(mutex_);
+  return app_menus_;
 }
 
 int FakeBackend::run(App& app) {

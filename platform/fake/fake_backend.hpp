@@ -54,6 +54,8 @@ class FakeWindow : public WindowImpl {
   Result<std::string> url() override;
   Result<PageLoadState> page_load_state() override;
   Result<void> print() override { return record("print"); }
+  Result<void> popup_menu(const Menu& menu) override;
+  Result<void> toggle_devtools() override { return record("toggle_devtools"); }
   Result<void> clear_browsing_data() override { return record("clear_browsing_data"); }
   Result<void> set_badge_count(std::optional<std::int64_t> count) override {
     return record("set_badge_count:" + (count ? std::to_string(*count) : std::string("none")));
@@ -64,6 +66,8 @@ class FakeWindow : public WindowImpl {
 
   // Test side.
   const WindowOptions& options() const { return options_; }
+  // Every menu popped up over the window, in turn.
+  std::vector<Menu> popups() const;
   std::vector<std::string> calls() const;
   // The calls whose text starts with `prefix`.
   std::vector<std::string> calls_starting(std::string_view prefix) const;
@@ -103,6 +107,7 @@ class FakeWindow : public WindowImpl {
   bool visible_ = false;
   bool maximized_ = false;
   bool destroyed_ = false;
+  std::vector<Menu> popups_;
   WindowEventHandlers events_;
 };
 
@@ -118,6 +123,7 @@ class FakeBackend : public Backend {
   void emit_to_pages(const Event& event) override;
   // Recorded as an event of the pages, its name prefixed with "<label>>".
   void emit_to_page(const std::string& window_label, const Event& event) override;
+  Result<void> set_app_menu(App& app, const Menu& menu) override;
   std::optional<std::filesystem::path> user_data_root() const override { return data_root_; }
   // Beside the data, in the test's own folder.
   std::optional<std::filesystem::path> user_config_root() const override {
@@ -150,6 +156,9 @@ class FakeBackend : public Backend {
     std::lock_guard lock(mutex_);
     create_hook_ = std::move(hook);
   }
+  void fail_app_menu(bool fail) { fail_app_menu_ = fail; }
+  // Every menu set as the application's menu, in turn.
+  std::vector<Menu> app_menus() const;
   void set_launch_arguments(std::vector<std::string> args) {
     std::lock_guard lock(mutex_);
     launch_arguments_ = std::move(args);
@@ -185,6 +194,8 @@ class FakeBackend : public Backend {
   std::vector<std::shared_ptr<FakeWindow>> windows_;
   std::function<void(const std::string& label)> create_hook_;
   std::vector<Event> page_events_;
+  std::vector<Menu> app_menus_;
+  std::atomic<bool> fail_app_menu_{false};
   std::optional<int> exit_code_;
   std::deque<SaveDialogAnswer> save_answers_;
   std::vector<SaveDialogOptions> save_dialogs_;

@@ -9,6 +9,8 @@
 #include "platform/gtk/desktop_window.hpp"
 #include "platform/gtk/file_dialog.hpp"
 #include "platform/gtk/main_thread.hpp"
+#include "platform/gtk/menu_actions.hpp"
+#include "platform/gtk/menu_model.hpp"
 #include "platform/gtk/message_dialog.hpp"
 #include "platform/gtk/web_extension_dir.hpp"
 #include "platform/panic.hpp"
@@ -99,6 +101,7 @@ void DesktopBackend::start_up() {
   web_context_.reset(webkit_web_context_new());
   webkit_web_context_set_web_extensions_directory(web_context_.get(), extension_dir_.c_str());
   register_app_scheme(web_context_.get(), app_->context());
+  install_menu_actions(application_->get(), *app_);
 }
 
 void DesktopBackend::activate() {
@@ -160,6 +163,28 @@ std::shared_ptr<DesktopWindow> DesktopBackend::find_window(const std::string& la
   for (const auto& entry : windows_)
     if (auto window = entry.lock(); window && window->label() == label) return window;
   return nullptr;
+}
+
+Result<void> DesktopBackend::set_app_menu(App&, const Menu& menu) {
+  return call_on_main<void>([&]() -> Result<void> {
+    if (!web_context_) return Error{"the menu can be set once the event loop runs"};
+    std::vector<AccelBinding> accels;
+    auto model = build_menu_model(menu.entries, accels);
+    if (!model) return model.error();
+    GtkApplication* application = application_->get();
+    // The accelerators of the menu before go with it.
+    const char* none[] = {nullptr};
+    for (const auto& action : accel_actions_)
+      gtk_application_set_accels_for_action(application, action.c_str(), none);
+    accel_actions_.clear();
+    gtk_application_set_menubar(application, G_MENU_MODEL(model.value().get()));
+    for (const auto& binding : accels) {
+      const char* keys[] = {binding.accelerator.c_str(), nullptr};
+      gtk_application_set_accels_for_action(application, binding.action.c_str(), keys);
+      accel_actions_.push_back(binding.action);
+    }
+    return ok();
+  });
 }
 
 void DesktopBackend::show_message_dialog(const std::string& window_label, MessageDialog dialog,

@@ -38,6 +38,7 @@ class DesktopBackend : public Backend {
                                                     const WindowOptions& options) override;
   void emit_to_pages(const Event& event) override;
   void emit_to_page(const std::string& window_label, const Event& event) override;
+  Result<void> set_app_menu(App& app, const Menu& menu) override;
   std::optional<std::filesystem::path> user_data_root() const override { return data_root_; }
   std::optional<std::filesystem::path> user_config_root() const override { return config_root_; }
   std::optional<std::filesystem::path> user_directory(std::string_view kind) const override {
@@ -90,6 +91,8 @@ class DesktopBackend : public Backend {
   DesktopShortcuts shortcuts_;                         // main thread
   std::unique_ptr<DesktopTray> tray_;                  // main thread
   unsigned opened_windows_ = 0;                        // main thread
+  // The actions that the application menu's accelerators are set on.
+  std::vector<std::string> accel_actions_;  // main thread
   bool set_up_ = false;
   std::mutex exit_mutex_;
   std::optional<int> exit_code_;

@@ -15,6 +15,7 @@
 #include "platform/gtk/launcher_entry.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/page_channel.hpp"
+#include "platform/gtk/popup_menu.hpp"
 #include "platform/gtk/theme.hpp"
 #include "platform/gtk/uri_launcher.hpp"
 #include "platform/gtk/web_view.hpp"
@@ -116,6 +117,7 @@ void DesktopWindow::build(const WindowOptions& options, WebKitWebView* related) 
   window_ = retain(GTK_WINDOW(gtk_application_window_new(backend_.application())));
   GtkWindow* window = window_.get();
   gtk_window_set_title(window, options.title.c_str());
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), options.menu_bar);
   const int width = static_cast<int>(options.inner_size.width);
   const int height = static_cast<int>(options.inner_size.height);
   gtk_window_set_resizable(window, options.resizable);
@@ -574,6 +576,25 @@ Result<void> DesktopWindow::print() {
           return G_SOURCE_REMOVE;
         },
         operation, g_object_unref);
+  });
+}
+
+Result<void> DesktopWindow::popup_menu(const Menu& menu) {
+  return on_main<void>(
+      [&](GtkWindow* window) -> Result<void> { return popup_at_pointer(window, menu.entries); });
+}
+
+Result<void> DesktopWindow::toggle_devtools() {
+  return on_main<void>([&](GtkWindow*) -> Result<void> {
+    if (!webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(web_view_)))
+      return Error{"the window `" + label_ + "` has no developer tools"};
+    WebKitWebInspector* inspector = webkit_web_view_get_inspector(web_view_);
+    // The inspector has a web view of its own while it is open.
+    if (webkit_web_inspector_get_web_view(inspector))
+      webkit_web_inspector_close(inspector);
+    else
+      webkit_web_inspector_show(inspector);
+    return ok();
   });
 }
 

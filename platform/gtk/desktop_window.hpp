@@ -52,6 +52,8 @@ class DesktopWindow : public WindowImpl, public std::enable_shared_from_this<Des
   Result<std::string> url() override;
   Result<PageLoadState> page_load_state() override;
   Result<void> print() override;
+  Result<void> popup_menu(const Menu& menu) override;
+  Result<void> toggle_devtools() override;
   Result<void> clear_browsing_data() override;
   Result<void> set_badge_count(std::optional<std::int64_t> count) override;
   void on_window_event(WindowEventHandler handler) override;

@@ -27,6 +27,7 @@ GtkWidget* create_web_view(WebKitWebContext* web_context, const WindowOptions& o
   // A document restored from the back-forward cache would come back without
   // a fresh page API, and its old one no longer counts as current.
   webkit_settings_set_enable_page_cache(settings.get(), FALSE);
+  webkit_settings_set_enable_developer_extras(settings.get(), options.devtools);
   if (options.user_agent)
     webkit_settings_set_user_agent(settings.get(), options.user_agent->c_str());
 

@@ -5,6 +5,7 @@
 
 #include "commands/autostart_commands.hpp"
 #include "commands/command.hpp"
+#include "commands/context_menu.hpp"
 #include "commands/page_commands.hpp"
 #include "commands/save_pdf.hpp"
 #include "commands/shortcuts_window.hpp"
@@ -27,6 +28,7 @@ constexpr std::array COMMANDS = {
     ShellCommand{"vq_take_pending_deep_link", vq_take_pending_deep_link},
     ShellCommand{"vq_set_badge", vq_set_badge},
     ShellCommand{"vq_request_exit", vq_request_exit},
+    ShellCommand{"vq_show_context_menu", vq_show_context_menu},
     ShellCommand{"vq_clear_cache", vq_clear_cache},
     ShellCommand{"vq_reload_main", vq_reload_main},
     ShellCommand{"vq_open_shortcuts", vq_open_shortcuts},
@@ -51,7 +53,5 @@ bool dispatch_command(platform::AppHandle app, platform::CommandCall call) {
   });
   return true;
 }
-
-void handle_menu_event(platform::AppHandle, const std::string&) {}
 
 }  // namespace shell

@@ -6,12 +6,12 @@
 #include "lib/log.hpp"
 #include "platform/command_args.hpp"
 #include "windows/main_window.hpp"
+#include "windows/one_line_scripts.hpp"
 
 namespace shell {
 namespace {
 
 constexpr auto ESCAPE_HATCH_GRACE = std::chrono::seconds(6);
-constexpr char RELOAD_SCRIPT[] = "window.location.reload()";
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "commands/dispatch.hpp"
+#include "commands/menu_events.hpp"
 #include "context/app_context.hpp"
 #include "context/embedded_assets.hpp"
 #include "deep_link/second_instance.hpp"

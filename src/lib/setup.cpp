@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "commands/desktop_integration.hpp"
+#include "commands/app_menu.hpp"
 #include "commands/global_shortcut.hpp"
 #include "commands/tray.hpp"
 #include "deep_link/deep_link.hpp"

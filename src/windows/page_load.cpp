@@ -3,6 +3,7 @@
 #include "lib/log.hpp"
 #include "windows/last_session.hpp"
 #include "windows/main_window.hpp"
+#include "windows/one_line_scripts.hpp"
 
 namespace shell {
 
@@ -53,7 +54,7 @@ void reload_main_if_not_loaded(platform::App& app, const PageLoadedFlag& page_lo
   // completes) stays: a reload would take what the user typed, and do so
   // again with every probe. What has not arrived, or failed, loads anew.
   if (auto state = main->page_load_state(); state && state->committed && !state->failed) return;
-  (void)main->eval("window.location.reload()");
+  (void)main->eval(RELOAD_SCRIPT);
 }
 
 }  // namespace shell

@@ -7,20 +7,10 @@
 #include "splash_progress/splash_progress.hpp"
 #include "windows/last_session.hpp"
 #include "windows/main_window.hpp"
+#include "windows/one_line_scripts.hpp"
 
 namespace shell {
 namespace {
-
-// window.location.replace('<url>'), the URL's single quotes escaped.
-std::string location_replace_script(std::string_view url) {
-  std::string script = "window.location.replace('";
-  for (char c : url) {
-    if (c == '\'') script += '\\';
-    script += c;
-  }
-  script += "')";
-  return script;
-}
 
 void reset_main_window(platform::App& app, const std::string& sign_in_url) {
   if (auto path = session_file_path(app)) {

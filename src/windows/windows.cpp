@@ -22,6 +22,7 @@ platform::WindowOptions splash_window_options() {
   options.visible = true;
   options.centered = true;
   options.background = platform::Rgba{10, 15, 30, 255};
+  options.devtools = true;
   return options;
 }
 
@@ -42,6 +43,8 @@ platform::WindowOptions main_window_options(const platform::url::Url& first_url,
   options.centered = true;
   options.background = platform::Rgba{252, 252, 253, 255};
   options.user_agent = MAIN_USER_AGENT;
+  options.menu_bar = true;
+  options.devtools = true;
   // The handler holds a weak reference: the window belongs to the app.
   std::weak_ptr<platform::App> weak = app;
   options.on_page_load = [weak, page_loaded](platform::PageLoadEvent kind, const std::string& url) {

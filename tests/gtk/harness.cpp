@@ -19,6 +19,7 @@ std::thread::id the_main_thread;
 
 std::mutex calls_mutex;
 std::vector<RecordedCall> calls;
+std::vector<MenuEvent> menu_ids;
 
 }  // namespace
 
@@ -49,6 +50,11 @@ platform::gtk::CommandRoute test_route() {
     else
       call.responder->resolve(call.args);
   };
+}
+
+std::vector<MenuEvent> menu_events() {
+  std::lock_guard lock(calls_mutex);
+  return menu_ids;
 }
 
 std::vector<RecordedCall> recorded_calls() {
@@ -153,6 +159,10 @@ int run_tests_in_app() {
                    .component(platform::component::UrlOpener{})
                    .keep_running_without_windows()
                    .component(platform::component::Dialogs{})
+                   .on_menu_event([](platform::AppHandle, const std::string& id) {
+                     std::lock_guard lock(calls_mutex);
+                     menu_ids.push_back({id, std::this_thread::get_id()});
+                   })
                    .setup([&](platform::App& app) -> platform::Result<void> {
                      the_main_thread = std::this_thread::get_id();
                      tests = std::thread([&app] {

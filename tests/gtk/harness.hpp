@@ -43,6 +43,14 @@ std::vector<RecordedCall> recorded_calls();
 std::optional<RecordedCall> wait_for_report(const std::string& label, const std::string& key,
                                             std::chrono::milliseconds timeout = 20s);
 
+// The ids that reached the application's menu handler, with the thread
+// each came on, in order.
+struct MenuEvent {
+  std::string id;
+  std::thread::id thread;
+};
+std::vector<MenuEvent> menu_events();
+
 // The page-load events of one window, with the thread each came on.
 class PageLoads {
  public:

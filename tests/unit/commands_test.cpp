@@ -63,7 +63,6 @@ struct CommandFixture : ::testing::Test {
 
 TEST_F(CommandFixture, EveryCommandThePermissionsNameIsDispatched) {
   for (std::string_view name : SHELL_COMMANDS) {
-    if (name == "vq_show_context_menu") continue;  // comes with the native menus
     platform::CommandCall call{std::string(name), Json::object(), "main", "",
                                std::make_shared<platform::Responder>([](bool, const Json&) {})};
     EXPECT_TRUE(dispatch_command(fx.app, std::move(call))) << name;

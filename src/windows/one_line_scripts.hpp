@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+// Scripts the shell runs in the main window's page; nobody reads their value.
+inline constexpr char RELOAD_SCRIPT[] = "window.location.reload()";
+inline constexpr char HOME_SCRIPT[] = "window.location.assign('/')";
+inline constexpr char BACK_SCRIPT[] = "window.history.back()";
+inline constexpr char FORWARD_SCRIPT[] = "window.history.forward()";
+inline constexpr char COPY_SCRIPT[] = "document.execCommand('copy')";
+inline constexpr char PASTE_SCRIPT[] = "document.execCommand('paste')";
+
+// window.location.replace('<url>'), every single quote of the URL escaped
+// with a backslash and nothing else.
+std::string location_replace_script(std::string_view url);
+
+// Asks about unsynced offline sales, then calls vq_clear_cache
+// (scripts/clear_cache_guard.js).
+extern const std::string_view CLEAR_CACHE_GUARD_SCRIPT;
+
+}  // namespace shell

@@ -1,0 +1,400 @@
+// The shell's menu bar and context menu on the real backend: what GTK shows,
+// the keys that reach the menu handler from any window, popups at the
+// pointer, the ready-made items and the developer tools.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "commands/app_menu.hpp"
+#include "commands/context_menu.hpp"
+#include "harness.hpp"
+#include "loopback_server.hpp"
+#include "platform/gtk/main_thread.hpp"
+
+namespace gtk_test {
+namespace {
+
+using platform::gtk::run_on_main_and_wait;
+
+void xdotool(const std::string& arguments) {
+  const std::string command = "xdotool " + arguments;
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// Main thread: the application window titled `title`.
+GtkWindow* gtk_window_titled(const std::string& title) {
+  GtkWindow* found = nullptr;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l; l = l->next) {
+    const char* own = gtk_window_get_title(GTK_WINDOW(l->data));
+    if (own && title == own) found = GTK_WINDOW(l->data);
+  }
+  g_list_free(all);
+  return found;
+}
+
+void collect_menu_bars(GtkWidget* widget, gpointer data) {
+  if (GTK_IS_MENU_BAR(widget))
+    static_cast<std::vector<GtkWidget*>*>(data)->push_back(widget);
+  else if (GTK_IS_CONTAINER(widget))
+    gtk_container_forall(GTK_CONTAINER(widget), collect_menu_bars, data);
+}
+
+std::vector<GtkWidget*> menu_bars_of(GtkWindow* window) {
+  std::vector<GtkWidget*> bars;
+  gtk_container_forall(GTK_CONTAINER(window), collect_menu_bars, &bars);
+  return bars;
+}
+
+// "Label" or "Label\tAccel" for every item of a menu shell; separators
+// as "-".
+std::vector<std::string> shown_items(GtkWidget* shell) {
+  std::vector<std::string> items;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+  for (GList* l = children; l; l = l->next) {
+    GtkWidget* child = GTK_WIDGET(l->data);
+    if (!gtk_widget_get_visible(child)) continue;
+    if (GTK_IS_SEPARATOR_MENU_ITEM(child)) {
+      items.push_back("-");
+      continue;
+    }
+    std::string text = gtk_menu_item_get_label(GTK_MENU_ITEM(child));
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(child));
+    guint key = 0;
+    GdkModifierType mods{};
+    if (label && GTK_IS_ACCEL_LABEL(label))
+      gtk_accel_label_get_accel(GTK_ACCEL_LABEL(label), &key, &mods);
+    if (key) {
+      char* accel = gtk_accelerator_get_label(key, mods);
+      text += std::string("\t") + accel;
+      g_free(accel);
+    }
+    if (!gtk_widget_get_sensitive(child)) text += " (greyed)";
+    items.push_back(text);
+  }
+  g_list_free(children);
+  return items;
+}
+
+// The popup menus that show, as their items.
+std::vector<std::vector<std::string>> open_popups() {
+  std::vector<std::vector<std::string>> popups;
+  run_on_main_and_wait([&] {
+    GList* all = gtk_window_list_toplevels();
+    for (GList* l = all; l; l = l->next) {
+      GtkWidget* child = gtk_bin_get_child(GTK_BIN(l->data));
+      if (gtk_widget_get_mapped(GTK_WIDGET(l->data)) && child && GTK_IS_MENU(child))
+        popups.push_back(shown_items(child));
+    }
+    g_list_free(all);
+  });
+  return popups;
+}
+
+platform::WindowOptions shown(const std::string& label, bool menu_bar) {
+  auto options = page_window(label, "about:blank");
+  options.visible = true;
+  options.menu_bar = menu_bar;
+  return options;
+}
+
+// Shown and holding the keyboard.
+bool wait_focused(const std::string& title) {
+  auto id = wait_for_x_window(title);
+  if (!id) return false;
+  if (!wait_for_facts(*id, [](const XWindowFacts& f) { return f.mapped; })) return false;
+  xdotool("windowactivate --sync " + std::to_string(*id));
+  return wait_until([&] { return active_window() == id; });
+}
+
+// Presses `keys` and returns the ids that the menu handler got meanwhile.
+std::vector<std::string> ids_after(const std::string& keys, std::size_t expected = 1) {
+  const std::size_t before = menu_events().size();
+  xdotool("key --clearmodifiers " + keys);
+  wait_until([&] { return menu_events().size() >= before + expected; }, 10s);
+  std::vector<std::string> ids;
+  auto events = menu_events();
+  for (std::size_t i = before; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].thread, main_thread()) << events[i].id;
+    ids.push_back(events[i].id);
+  }
+  return ids;
+}
+
+void set_shell_menu() {
+  auto menu = shell::build_app_menu_entries();
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(app().set_menu(std::move(menu).value()));
+}
+
+const std::pair<const char*, const char*> OWN_KEYS[] = {
+    {"ctrl+p", "vq_print"},
+    {"ctrl+r", "vq_reload"},
+    {"ctrl+shift+r", "vq_force_reload"},
+    {"ctrl+equal", "vq_zoom_in"},
+    {"ctrl+minus", "vq_zoom_out"},
+    {"ctrl+0", "vq_zoom_reset"},
+    {"ctrl+bracketleft", "vq_back"},
+    {"ctrl+bracketright", "vq_forward"},
+    {"alt+Home", "vq_home"},
+    {"ctrl+slash", "vq_shortcuts"},
+    {"ctrl+alt+i", "vq_devtools"},
+};
+
+TEST(Menus, TheMenuBarShowsSevenTitlesAndTheAcceleratorLabels) {
+  set_shell_menu();
+  const std::string title = unique_name("menu-bar");
+  auto window = build(shown(title, true));
+  const std::string other = unique_name("no-menu-bar");
+  auto second = build(shown(other, false));
+  ASSERT_TRUE(wait_focused(title));
+
+  std::vector<std::string> titles;
+  std::map<std::string, std::vector<std::string>> submenus;
+  std::size_t bars_elsewhere = 0;
+  run_on_main_and_wait([&] {
+    auto bars = menu_bars_of(gtk_window_titled(title));
+    bars_elsewhere = menu_bars_of(gtk_window_titled(other)).size();
+    if (bars.size() != 1) return;
+    titles = shown_items(bars[0]);
+    GList* children = gtk_container_get_children(GTK_CONTAINER(bars[0]));
+    for (GList* l = children; l; l = l->next)
+      if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(l->data)))
+        submenus[gtk_menu_item_get_label(GTK_MENU_ITEM(l->data))] = shown_items(sub);
+    g_list_free(children);
+  });
+  EXPECT_EQ(titles, (std::vector<std::string>{"Quorvanta E-Invoice", "File", "Edit", "View",
+                                              "Navigation", "Window", "Help"}));
+  EXPECT_EQ(bars_elsewhere, 0u);
+  // Services, Hide Others and Show All do not exist here: left out, the
+  // order of the rest kept.
+  EXPECT_EQ(
+      submenus["Quorvanta E-Invoice"],
+      (std::vector<std::string>{"About Quorvanta E-Invoice", "-", "_Hide", "-", "_Quit\tCtrl+Q"}));
+  EXPECT_EQ(submenus["File"],
+            (std::vector<std::string>{"Print\u2026\tCtrl+P", "-", "_Close Window\tCtrl+W"}));
+  EXPECT_EQ(submenus["Edit"],
+            (std::vector<std::string>{"_Undo\tCtrl+Z", "_Redo\tShift+Ctrl+Z", "-", "Cu_t\tCtrl+X",
+                                      "_Copy\tCtrl+C", "_Paste\tCtrl+V", "Select _All\tCtrl+A"}));
+  EXPECT_EQ(submenus["View"],
+            (std::vector<std::string>{"Reload\tCtrl+R", "Force Reload\tShift+Ctrl+R", "-",
+                                      "Zoom In\tCtrl+=", "Zoom Out\tCtrl+-", "Actual Size\tCtrl+0",
+                                      "-", "_Full Screen\tF11"}));
+  EXPECT_EQ(submenus["Navigation"],
+            (std::vector<std::string>{"Back\tCtrl+[", "Forward\tCtrl+]", "-", "Home\tAlt+Home"}));
+  EXPECT_EQ(submenus["Window"],
+            (std::vector<std::string>{"Mi_nimize", "Ma_ximize", "-", "_Close Window\tCtrl+W"}));
+  EXPECT_EQ(submenus["Help"],
+            (std::vector<std::string>{"Keyboard Shortcuts\tCtrl+/", "Clear Cache & Reload", "-",
+                                      "Toggle Developer Tools\tCtrl+Alt+I"}));
+  (void)window.destroy();
+  (void)second.destroy();
+}
+
+TEST(Menus, EachOwnAcceleratorSendsExactlyItsIdFromEveryWindow) {
+  set_shell_menu();
+  const std::string title = unique_name("keys-main");
+  auto window = build(shown(title, true));
+  ASSERT_TRUE(wait_focused(title));
+  for (const auto& [keys, id] : OWN_KEYS)
+    EXPECT_EQ(ids_after(keys), std::vector<std::string>{id})
+        << keys << " in the window with the bar";
+
+  const std::string other = unique_name("keys-second");
+  auto second = build(shown(other, false));
+  ASSERT_TRUE(wait_focused(other));
+  for (const auto& [keys, id] : OWN_KEYS)
+    EXPECT_EQ(ids_after(keys), std::vector<std::string>{id}) << keys << " in a second window";
+  (void)window.destroy();
+  (void)second.destroy();
+}
+
+TEST(Menus, ANewMenuTakesTheAcceleratorsOfTheOldOneAlong) {
+  set_shell_menu();
+  auto only = platform::make_menu({*platform::make_submenu(
+      "Only", {*platform::make_menu_item("only_item", "Only", true, "CmdOrCtrl+Shift+K")})});
+  ASSERT_TRUE(only);
+  ASSERT_TRUE(app().set_menu(*only));
+  const std::string title = unique_name("replaced");
+  auto window = build(shown(title, true));
+  ASSERT_TRUE(wait_focused(title));
+  EXPECT_EQ(ids_after("ctrl+shift+k"), std::vector<std::string>{"only_item"});
+  // Ctrl+R belonged to the menu before: nothing arrives, and the key after
+  // it is the next event.
+  EXPECT_EQ(ids_after("ctrl+r ctrl+shift+k"), std::vector<std::string>{"only_item"});
+  (void)window.destroy();
+}
+
+TEST(Menus, ADisabledItemIsGreyedAndSendsNothing) {
+  auto menu = platform::make_menu({*platform::make_submenu(
+      "Things", {*platform::make_menu_item("off", "Off_Label", false, "CmdOrCtrl+K"),
+                 *platform::make_menu_item("on", "On", true, "CmdOrCtrl+J")})});
+  ASSERT_TRUE(menu);
+  ASSERT_TRUE(app().set_menu(*menu));
+  const std::string title = unique_name("disabled");
+  auto window = build(shown(title, true));
+  ASSERT_TRUE(wait_focused(title));
+  std::vector<std::string> items;
+  run_on_main_and_wait([&] {
+    auto bars = menu_bars_of(gtk_window_titled(title));
+    GList* children = gtk_container_get_children(GTK_CONTAINER(bars.at(0)));
+    items = shown_items(gtk_menu_item_get_submenu(GTK_MENU_ITEM(children->data)));
+    g_list_free(children);
+  });
+  // The label's underscore is its own, not a mnemonic.
+  EXPECT_EQ(items, (std::vector<std::string>{"Off__Label\tCtrl+K (greyed)", "On\tCtrl+J"}));
+  EXPECT_EQ(ids_after("ctrl+k ctrl+j"), std::vector<std::string>{"on"});
+  (void)window.destroy();
+}
+
+struct PopupFixture : ::testing::Test {
+  void SetUp() override {
+    window = build(shown(title, false));
+    ASSERT_TRUE(wait_focused(title));
+    auto id = find_window(title);
+    auto facts = window_facts(*id);
+    xdotool("mousemove " + std::to_string(facts->x + 100) + " " + std::to_string(facts->y + 100));
+  }
+  void TearDown() override { (void)window->destroy(); }
+
+  platform::Result<void> pop_up() { return window->popup_menu(*shell::build_context_menu()); }
+
+  const std::string title = unique_name("popup");
+  std::optional<platform::Window> window;
+};
+
+const std::vector<std::string> CONTEXT_ITEMS = {"Back", "Forward", "Reload", "-", "Copy", "Paste"};
+
+TEST_F(PopupFixture, EscapeClosesItWithoutAnEvent) {
+  ASSERT_TRUE(pop_up());
+  // Shown by the time the call returns.
+  EXPECT_EQ(open_popups(), std::vector<std::vector<std::string>>{CONTEXT_ITEMS});
+  const std::size_t before = menu_events().size();
+  xdotool("key Escape");
+  EXPECT_TRUE(wait_until([] { return open_popups().empty(); }));
+  // An item chosen later is the next event: Escape sent none.
+  ASSERT_TRUE(pop_up());
+  xdotool("key Down Return");
+  ASSERT_TRUE(wait_until([&] { return menu_events().size() > before; }));
+  auto events = menu_events();
+  EXPECT_EQ(events[before].id, "vq_ctx_back");
+  EXPECT_EQ(events[before].thread, main_thread());
+  EXPECT_EQ(events.size(), before + 1);
+}
+
+TEST_F(PopupFixture, APopupWhileAnotherShowsReplacesIt) {
+  ASSERT_TRUE(pop_up());
+  ASSERT_TRUE(pop_up());
+  EXPECT_EQ(open_popups().size(), 1u);
+  const std::size_t before = menu_events().size();
+  xdotool("key Down Down Down Return");
+  ASSERT_TRUE(wait_until([&] { return menu_events().size() > before; }));
+  EXPECT_EQ(menu_events()[before].id, "vq_ctx_reload");
+  EXPECT_TRUE(wait_until([] { return open_popups().empty(); }));
+}
+
+TEST_F(PopupFixture, QuickCallsFromWorkersEachSettle) {
+  std::vector<std::thread> callers;
+  std::atomic<int> shown{0};
+  for (int i = 0; i < 4; ++i)
+    callers.emplace_back([&] {
+      if (pop_up()) ++shown;
+    });
+  for (auto& caller : callers) caller.join();
+  EXPECT_EQ(shown.load(), 4);
+  EXPECT_EQ(open_popups().size(), 1u);
+  xdotool("key Escape");
+  EXPECT_TRUE(wait_until([] { return open_popups().empty(); }));
+}
+
+TEST_F(PopupFixture, AWindowDestroyedWithItsPopupOpenTakesItAlong) {
+  ASSERT_TRUE(pop_up());
+  ASSERT_TRUE(window->destroy());
+  EXPECT_TRUE(wait_until([] { return open_popups().empty(); }));
+  auto again = pop_up();
+  ASSERT_FALSE(again);
+  EXPECT_NE(again.error().message.find("has been destroyed"), std::string::npos);
+}
+
+TEST(Menus, NoPopupOverAHiddenWindow) {
+  auto window = build(page_window(unique_name("hidden-popup"), "about:blank"));
+  auto shown = window.popup_menu(*shell::build_context_menu());
+  ASSERT_FALSE(shown);
+  EXPECT_EQ(shown.error().message, "a menu cannot pop up over a window that is not shown");
+  (void)window.destroy();
+}
+
+// A page with two fields, reporting the second one's value as it changes.
+constexpr char FIELDS_PAGE[] = R"html(<!DOCTYPE html>
+<input id="from" value="INV-2026-0042" autofocus>
+<input id="to" oninput="__DESKTOP__.core.invoke('test.report', { pasted: this.value })">
+)html";
+
+TEST(Menus, CopyAndPasteKeysActOnTheFocusedFieldThroughTheWebView) {
+  set_shell_menu();
+  server().serve("/fields.html", "text/html", FIELDS_PAGE);
+  const std::string title = unique_name("fields");
+  auto options = shown(title, true);
+  options.content = platform::WebContent::external(server().url("/fields.html"));
+  auto loads = PageLoads::record(options);
+  auto window = build(options);
+  ASSERT_TRUE(loads->wait_for(platform::PageLoadEvent::finished, server().url("/fields.html")));
+  ASSERT_TRUE(wait_focused(title));
+  ASSERT_TRUE(window.eval("document.getElementById('from').focus()"));
+  xdotool("key --clearmodifiers ctrl+a ctrl+c Tab ctrl+v");
+  auto report = wait_for_report(title, "pasted");
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->args["pasted"], "INV-2026-0042");
+  (void)window.destroy();
+}
+
+TEST(Menus, CloseWindowAsksTheFrontmostWindowToClose) {
+  set_shell_menu();
+  const std::string title = unique_name("close-me");
+  auto window = build(shown(title, true));
+  std::atomic<int> requests{0};
+  window.on_window_event([&, window](const platform::WindowEvent& event) {
+    if (const auto* close = std::get_if<platform::CloseRequested>(&event)) {
+      ++requests;
+      close->prevent_close();
+      (void)window.hide();
+    }
+  });
+  ASSERT_TRUE(wait_focused(title));
+  xdotool("key --clearmodifiers ctrl+w");
+  EXPECT_TRUE(wait_until([&] { return requests.load() == 1; }));
+  EXPECT_TRUE(wait_until([&] { return window.is_visible() && !*window.is_visible(); }));
+  (void)window.destroy();
+}
+
+TEST(Menus, DeveloperToolsOpenAndCloseWhereTheyAreOn) {
+  auto with = page_window(unique_name("devtools"), "about:blank");
+  with.visible = true;
+  with.devtools = true;
+  auto window = build(with);
+  auto inspector_open = [&] {
+    bool open = false;
+    run_on_main_and_wait([&] {
+      GtkWidget* view = gtk_bin_get_child(GTK_BIN(gtk_window_titled(with.title)));
+      open = webkit_web_inspector_get_web_view(
+                 webkit_web_view_get_inspector(WEBKIT_WEB_VIEW(view))) != nullptr;
+    });
+    return open;
+  };
+  ASSERT_TRUE(window.toggle_devtools());
+  EXPECT_TRUE(wait_until(inspector_open));
+  ASSERT_TRUE(window.toggle_devtools());
+  EXPECT_TRUE(wait_until([&] { return !inspector_open(); }));
+  (void)window.destroy();
+
+  auto without = build(shown(unique_name("no-devtools"), false));
+  auto refused = without.toggle_devtools();
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().message.find("has no developer tools"), std::string::npos);
+  (void)without.destroy();
+}
+
+}  // namespace
+}  // namespace gtk_test
