@@ -369,6 +369,61 @@ TEST(Menus, CloseWindowAsksTheFrontmostWindowToClose) {
   (void)window.destroy();
 }
 
+// As choosing a ready-made item does; main thread.
+void choose_ready_made(const char* action) {
+  run_on_main_and_wait([&] {
+    g_action_group_activate_action(G_ACTION_GROUP(g_application_get_default()), action, nullptr);
+  });
+}
+
+TEST(Menus, ReadyMadeWindowItemsActOnTheFrontmostWindow) {
+  set_shell_menu();
+  const std::string behind = unique_name("behind");
+  auto back = build(shown(behind, false));
+  ASSERT_TRUE(wait_focused(behind));
+  const std::string title = unique_name("front");
+  auto front = build(shown(title, true));
+  ASSERT_TRUE(wait_focused(title));
+  auto front_id = *find_window(title);
+  auto back_id = *find_window(behind);
+  auto state_is = [](XWindowId id, const char* atom, bool set) {
+    return wait_for_facts(id,
+                          [&](const XWindowFacts& f) { return has(f.net_wm_state, atom) == set; })
+        .has_value();
+  };
+
+  choose_ready_made("fullscreen");
+  EXPECT_TRUE(state_is(front_id, "_NET_WM_STATE_FULLSCREEN", true));
+  choose_ready_made("fullscreen");
+  EXPECT_TRUE(state_is(front_id, "_NET_WM_STATE_FULLSCREEN", false));
+  choose_ready_made("maximize");
+  EXPECT_TRUE(state_is(front_id, "_NET_WM_STATE_MAXIMIZED_VERT", true));
+  choose_ready_made("maximize");
+  EXPECT_TRUE(state_is(front_id, "_NET_WM_STATE_MAXIMIZED_VERT", false));
+  EXPECT_FALSE(has(window_facts(back_id)->net_wm_state, "_NET_WM_STATE_MAXIMIZED_VERT"));
+  choose_ready_made("minimize");
+  EXPECT_TRUE(state_is(front_id, "_NET_WM_STATE_HIDDEN", true));
+  EXPECT_FALSE(has(window_facts(back_id)->net_wm_state, "_NET_WM_STATE_HIDDEN"));
+
+  // Hide takes every window of the application away.
+  choose_ready_made("hide");
+  EXPECT_TRUE(wait_until([&] { return !*front.is_visible() && !*back.is_visible(); }));
+  (void)front.destroy();
+  (void)back.destroy();
+}
+
+TEST(Menus, AboutShowsTheStandardDialogWithTheApplicationsName) {
+  set_shell_menu();
+  const std::string title = unique_name("about-owner");
+  auto window = build(shown(title, true));
+  ASSERT_TRUE(wait_focused(title));
+  choose_ready_made("about");
+  auto dialog = wait_for_x_window("About gtk backend tests");
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(wait_for_facts(*dialog, [](const XWindowFacts& f) { return f.mapped; }));
+  (void)window.destroy();
+}
+
 TEST(Menus, DeveloperToolsOpenAndCloseWhereTheyAreOn) {
   auto with = page_window(unique_name("devtools"), "about:blank");
   with.visible = true;
