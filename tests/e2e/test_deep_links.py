@@ -91,27 +91,17 @@ class DeepLinkTest(h.ShellTest):
 
 
     def test_a_link_sent_while_the_first_page_loads_waits_for_it(self):
-        # The first page (one that takes the pending link as it loads) is
-        # held back until the link has come.
-        session = self.desktop.data_home / h.IDENTIFIER / "last-session.txt"
-        session.parent.mkdir(parents=True)
-        session.write_text(f"{self.base}/en/desktop?invoke=vq_take_pending_deep_link")
+        # The first page is held back until the link has come: no page is
+        # there to hear it, so it must wait until the main page script takes it.
         self.server.set_mode(delay_ms=60000)
         shell = self.start_shell()
         h.wait_until(lambda: self.page_requests(), 30, "the first page to be asked for")
         rc, out, err = shell.second_launch([f"{SCHEME}://invoices/42"])
         self.assertEqual(rc, 0, f"second launch: stdout {out!r} stderr {err!r}")
-        self.assertEqual(self.outcomes(), [], "the link came before the page could take it")
         self.server.set_mode(delay_ms=0)
 
-        h.wait_until(lambda: self.outcomes(), 40, "the page's command outcome")
-        self.assertEqual(self.outcomes(), [{"command": "vq_take_pending_deep_link",
-                                            "resolved": "/en/invoices/42"}])
+        self.wait_for_page(shell, f"{self.base}/en/invoices/42", timeout=60)
         self.assertIn("[vq-desktop] Cold-start deep link consumed: /en/invoices/42", shell.log_lines())
-
-    def outcomes(self):
-        """What the sample desktop page reported of the commands it called."""
-        return [json.loads(query["outcome"][0]) for query in self.server.events("invoke")]
 
 
 if __name__ == "__main__":

@@ -23,13 +23,18 @@ class PageScriptTest(h.ShellTest):
         return shell, main
 
     def links(self, path):
-        """Where the page at `path` shows its links: {href: (x, y, w, h)}."""
+        """Where the page at `path` shows its links, in the main window's
+        client area: {href: (x, y, w, h)}."""
         def reported():
             found = [q for q in self.server.events("layout") if q["path"] == [path]]
             return found[-1] if found else None
 
         query = h.wait_until(reported, 30, f"the layout of {path}")
-        return json.loads(query["links"][0])
+        # The page fills the window below its menu bar.
+        _, inner_height, _, outer_height = json.loads(query["viewport"][0])
+        top = outer_height - inner_height
+        return {key: (x, y + top, width, height)
+                for key, (x, y, width, height) in json.loads(query["links"][0]).items()}
 
     def click(self, main, box, button=1):
         x, y, width, height = box
@@ -59,10 +64,13 @@ class PageScriptTest(h.ShellTest):
         # opened one too, and that page's poll takes it and follows it again.
         consumed = shell.wait_for_log("[vq-desktop] Cold-start deep link consumed: /en/invoices/42?tab=lines",
                                       timeout=40)
+        # The poll may take it while the first load still runs: what shows
+        # that it was followed is the page asked for a second time.
+        h.wait_until(lambda: self.documents().count("/en/invoices/42?tab=lines") >= 2, 40,
+                     "the page to follow the link it took")
         self.wait_for_page(shell, linked, start=consumed)
         shell.wait_for_swap(timeout=40)
         self.assertEqual(self.page_requests()[0]["path"], "/en/invoices/42?tab=lines")
-        self.assertGreaterEqual(self.documents().count("/en/invoices/42?tab=lines"), 2)
         self.assertEqual(set(self.documents()), {"/en/invoices/42?tab=lines"})
         self.assertEqual(self.last_page(shell), linked)
 
@@ -86,6 +94,9 @@ class PageScriptTest(h.ShellTest):
         self.desktop.click(inner.x + 10, inner.y + inner.height - 10, button=3)
         h.wait_until(lambda: len(self.right_clicks()) == 2, 20, "the page to hear the right click")
         self.assertEqual(self.right_clicks(), [False, True])
+        h.wait_until(shell.popup_menus, 20, "the shell's context menu")
+        self.desktop.key("Escape")
+        h.wait_until(lambda: not shell.popup_menus(), 10, "the menu to close")
 
     def test_a_click_on_a_public_page_leaves_the_window_where_it_was(self):
         shell, main = self.start_on("/en/invoices")
