@@ -49,6 +49,8 @@ void announce_opened_links(App& app, const std::vector<std::string>& args) {
   if (!links.empty()) (void)app.emit(DEEP_LINK_OPEN_URL_EVENT, Json(links));
 }
 
-void deliver_launch_deep_links(App& app) { announce_opened_links(app, app.backend().launch_arguments()); }
+void deliver_launch_deep_links(App& app) {
+  announce_opened_links(app, app.backend().launch_arguments());
+}
 
 }  // namespace platform
