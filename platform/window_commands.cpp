@@ -198,6 +198,10 @@ void webview_size(App& app, const CommandCall& call) {
   fact(app, call, [](const WindowFacts& f) -> Result<Json> { return size_json(f.web_view.size); });
 }
 
+void webview_toggle_devtools(App& app, const CommandCall& call) {
+  on_target(app, call, [](const Window& window) { return done(window.toggle_devtools()); });
+}
+
 void webview_print(App& app, const CommandCall& call) {
   on_target(app, call, [](const Window& window) { return done(window.print()); });
 }
@@ -247,6 +251,7 @@ constexpr std::array COMMANDS = {
     FrameworkCommand{"webview.list", webview_list},
     FrameworkCommand{"webview.position", webview_position},
     FrameworkCommand{"webview.size", webview_size},
+    FrameworkCommand{"webview.toggle_devtools", webview_toggle_devtools},
     FrameworkCommand{"webview.print", webview_print},
     FrameworkCommand{"webview.set_zoom", webview_set_zoom},
     FrameworkCommand{"webview.clear_all_browsing_data", webview_clear_all_browsing_data},

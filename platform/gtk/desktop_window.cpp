@@ -23,6 +23,20 @@
 namespace platform::gtk {
 namespace {
 
+// Opens the web view's inspector, or closes it while open; false where the
+// web view has no developer tools.
+bool toggle_inspector(WebKitWebView* view) {
+  if (!webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(view)))
+    return false;
+  WebKitWebInspector* inspector = webkit_web_view_get_inspector(view);
+  // The inspector has a web view of its own while it is open.
+  if (webkit_web_inspector_get_web_view(inspector))
+    webkit_web_inspector_close(inspector);
+  else
+    webkit_web_inspector_show(inspector);
+  return true;
+}
+
 std::string format_number(double value) {
   char text[32];
   auto end = std::to_chars(text, text + sizeof text, value).ptr;
@@ -137,6 +151,7 @@ void DesktopWindow::build(const WindowOptions& options, WebKitWebView* related) 
   connect_signals();
   watch_events();
   watch_user_activation();
+  watch_devtools_key(window);
 
   bool placed = false;
   if (auto* keeper = backend_.window_state()) {
@@ -586,16 +601,24 @@ Result<void> DesktopWindow::popup_menu(const Menu& menu) {
 
 Result<void> DesktopWindow::toggle_devtools() {
   return on_main<void>([&](GtkWindow*) -> Result<void> {
-    if (!webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(web_view_)))
+    if (!toggle_inspector(web_view_))
       return Error{"the window `" + label_ + "` has no developer tools"};
-    WebKitWebInspector* inspector = webkit_web_view_get_inspector(web_view_);
-    // The inspector has a web view of its own while it is open.
-    if (webkit_web_inspector_get_web_view(inspector))
-      webkit_web_inspector_close(inspector);
-    else
-      webkit_web_inspector_show(inspector);
     return ok();
   });
+}
+
+void DesktopWindow::watch_devtools_key(GtkWindow* window) {
+  // Ahead of the page, as browsers do: the page never sees the key.
+  auto pressed = +[](GtkWidget*, GdkEventKey* event, gpointer data) -> gboolean {
+    return guarded([&]() -> gboolean {
+      constexpr auto mods = GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK;
+      if ((event->state & mods) != (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) return FALSE;
+      if (gdk_keyval_to_lower(event->keyval) != GDK_KEY_i) return FALSE;
+      auto target = weak_target<DesktopWindow>(data);
+      return target && target->web_view_ && toggle_inspector(target->web_view_);
+    });
+  };
+  connect_weak(window, "key-press-event", G_CALLBACK(pressed), shared_from_this());
 }
 
 Result<void> DesktopWindow::clear_browsing_data() {

@@ -83,6 +83,8 @@ class DesktopWindow : public WindowImpl, public std::enable_shared_from_this<Des
   bool close_requested();
   void watch_events();
   void watch_user_activation();
+  // Ctrl+Shift+I toggles the web view's inspector where it has one.
+  void watch_devtools_key(GtkWindow* window);
   void destroyed();
 
   DesktopBackend& backend_;

@@ -329,8 +329,22 @@ TEST(Menus, NoPopupOverAHiddenWindow) {
 // A page with two fields, reporting the second one's value as it changes.
 constexpr char FIELDS_PAGE[] = R"html(<!DOCTYPE html>
 <input id="from" value="INV-2026-0042" autofocus>
-<input id="to" oninput="__DESKTOP__.core.invoke('test.report', { pasted: this.value })">
+<input id="to" onfocus="__DESKTOP__.core.invoke('test.report', { to_focused: true })"
+       oninput="__DESKTOP__.core.invoke('test.report', { pasted: this.value })">
 )html";
+
+// What the desktop's clipboard holds as text.
+std::string clipboard_text() {
+  std::string text;
+  run_on_main_and_wait([&] {
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    if (gchar* held = gtk_clipboard_wait_for_text(clipboard)) {
+      text = held;
+      g_free(held);
+    }
+  });
+  return text;
+}
 
 TEST(Menus, CopyAndPasteKeysActOnTheFocusedFieldThroughTheWebView) {
   set_shell_menu();
@@ -343,7 +357,13 @@ TEST(Menus, CopyAndPasteKeysActOnTheFocusedFieldThroughTheWebView) {
   ASSERT_TRUE(loads->wait_for(platform::PageLoadEvent::finished, server().url("/fields.html")));
   ASSERT_TRUE(wait_focused(title));
   ASSERT_TRUE(window.eval("document.getElementById('from').focus()"));
-  xdotool("key --clearmodifiers ctrl+a ctrl+c Tab ctrl+v");
+  // Step by step, each step's effect awaited: a busy machine may take its
+  // time with any of them, but not change their order.
+  xdotool("key --clearmodifiers ctrl+a ctrl+c");
+  ASSERT_TRUE(wait_until([] { return clipboard_text() == "INV-2026-0042"; }));
+  xdotool("key --clearmodifiers Tab");
+  ASSERT_TRUE(wait_for_report(title, "to_focused"));
+  xdotool("key --clearmodifiers ctrl+v");
   auto report = wait_for_report(title, "pasted");
   ASSERT_TRUE(report);
   EXPECT_EQ(report->args["pasted"], "INV-2026-0042");
@@ -425,24 +445,50 @@ TEST(Menus, AboutShowsTheStandardDialogWithTheApplicationsName) {
 }
 
 TEST(Menus, DeveloperToolsOpenAndCloseWhereTheyAreOn) {
-  auto with = page_window(unique_name("devtools"), "about:blank");
-  with.visible = true;
-  with.devtools = true;
-  auto window = build(with);
-  auto inspector_open = [&] {
-    bool open = false;
-    run_on_main_and_wait([&] {
-      GtkWidget* view = gtk_bin_get_child(GTK_BIN(gtk_window_titled(with.title)));
-      open = webkit_web_inspector_get_web_view(
-                 webkit_web_view_get_inspector(WEBKIT_WEB_VIEW(view))) != nullptr;
-    });
-    return open;
+  server().serve("/devtools.html", "text/html",
+                 "<!DOCTYPE html><input id=field autofocus><script>"
+                 "__DESKTOP__.core.invoke('test.report', { loaded: true })</script>");
+  struct Way {
+    const char* name;
+    std::function<void(const platform::Window&, const std::string& title)> toggle;
   };
-  ASSERT_TRUE(window.toggle_devtools());
-  EXPECT_TRUE(wait_until(inspector_open));
-  ASSERT_TRUE(window.toggle_devtools());
-  EXPECT_TRUE(wait_until([&] { return !inspector_open(); }));
-  (void)window.destroy();
+  const Way ways[] = {
+      {"the window", [](const platform::Window& window,
+                        const std::string&) { ASSERT_TRUE(window.toggle_devtools()); }},
+      {"the page",
+       [](const platform::Window& window, const std::string&) {
+         ASSERT_TRUE(window.eval("__DESKTOP__.core.invoke('webview.toggle_devtools')"));
+       }},
+      // Also while the page has the keyboard: the key is the window's.
+      {"Ctrl+Shift+I",
+       [](const platform::Window&, const std::string& title) {
+         ASSERT_TRUE(wait_focused(title));
+         xdotool("key --clearmodifiers ctrl+shift+i");
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    auto with = page_window(unique_name("devtools"), server().url("/devtools.html"));
+    with.visible = true;
+    with.devtools = true;
+    auto window = build(with);
+    ASSERT_TRUE(wait_for_report(with.label, "loaded"));
+    auto inspector_open = [&] {
+      bool open = false;
+      run_on_main_and_wait([&] {
+        GtkWidget* view = gtk_bin_get_child(GTK_BIN(gtk_window_titled(with.title)));
+        open = webkit_web_inspector_get_web_view(
+                   webkit_web_view_get_inspector(WEBKIT_WEB_VIEW(view))) != nullptr;
+      });
+      return open;
+    };
+    way.toggle(window, with.title);
+    EXPECT_TRUE(wait_until(inspector_open));
+    // The inspector may open in a window of its own: the key goes back to ours.
+    way.toggle(window, with.title);
+    EXPECT_TRUE(wait_until([&] { return !inspector_open(); }));
+    (void)window.destroy();
+  }
 
   auto without = build(shown(unique_name("no-devtools"), false));
   auto refused = without.toggle_devtools();

@@ -163,14 +163,14 @@ platform::AppContext test_context(std::string identifier) {
   // its address (not by the name "localhost").
   context.manifests = platform::acl::component_manifests();
   auto access = platform::acl::resolve(
-      context.manifests,
-      {{.identifier = "test-capability",
-        .windows = {"*"},
-        .webviews = {},
-        .local = true,
-        .remote_urls = {"http://127.0.0.1:*"},
-        .permissions = {"event:default", "window:allow-show", "window:allow-hide",
-                        "webview:allow-set-zoom", "dialog:allow-save"}}});
+      context.manifests, {{.identifier = "test-capability",
+                           .windows = {"*"},
+                           .webviews = {},
+                           .local = true,
+                           .remote_urls = {"http://127.0.0.1:*"},
+                           .permissions = {"event:default", "window:allow-show",
+                                           "window:allow-hide", "webview:allow-set-zoom",
+                                           "webview:allow-toggle-devtools", "dialog:allow-save"}}});
   if (!access) throw std::runtime_error(access.error().message);
   context.access = std::move(access).value();
   return context;

@@ -264,6 +264,8 @@ TEST_F(FrameworkCommands, WindowOperationsActOnTheCallerOrTheNamedWindow) {
   EXPECT_EQ(rejected("webview.set_zoom", {{"value", 0}}), "invalid zoom factor");
   resolved("webview.print");
   resolved("webview.clear_all_browsing_data");
+  resolved("webview.toggle_devtools");
+  EXPECT_EQ(window("main")->calls_starting("toggle_devtools").size(), 1u);
   EXPECT_EQ(window("main")->calls_starting("print").size(), 1u);
   EXPECT_EQ(window("main")->calls_starting("clear_browsing_data").size(), 1u);
   EXPECT_EQ(resolved("webview.list")[0], Json({{"label", "main"}, {"windowLabel", "main"}}));
