@@ -19,7 +19,8 @@ struct FrameworkCommand {
   std::string_view name;
   FrameworkHandler handler;
   // Answered on the calling thread: for handlers that only look at their
-  // arguments, so that the answer keeps its place among the page's events.
+  // arguments or at facts fixed at start, so that the answer keeps its place
+  // among the page's events and costs no trip through a worker.
   bool at_once = false;
 };
 

@@ -57,7 +57,8 @@ constexpr std::array COMPONENT_COMMANDS = {
     FrameworkCommand{"autostart.enable", autostart_enable},
     FrameworkCommand{"autostart.disable", autostart_disable},
     FrameworkCommand{"opener.open_url", opener_open_url},
-    FrameworkCommand{"deep-link.get_current", deep_link_get_current},
+    // Only the launch arguments and the configuration, both fixed at start.
+    FrameworkCommand{"deep-link.get_current", deep_link_get_current, true},
 };
 
 // Commands that build native objects from script (menus, trays, images and

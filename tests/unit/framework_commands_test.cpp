@@ -225,6 +225,33 @@ TEST_F(FrameworkCommands, EventsReachNativeListenersAndPages) {
   EXPECT_EQ(resolved("event.unlisten", {{"event", "sale-synced"}, {"eventId", 3}}), nullptr);
 }
 
+// Nothing of them waits: they settle on the calling thread, before any
+// task of the runtime has run.
+TEST_F(FrameworkCommands, CommandsOfFixedFactsAnswerAtOnce) {
+  fx.backend->set_launch_arguments(
+      {"quorvanta-einvoice-desktop", "quorvanta-einvoice://invoices/7"});
+  struct Case {
+    std::string name;
+    Json args;
+    Json result;
+  };
+  const Case cases[] = {
+      {"deep-link.get_current", Json::object(), Json::array({"quorvanta-einvoice://invoices/7"})},
+      {"event.listen", {{"event", "vq://theme-change"}}, nullptr},
+  };
+  for (const auto& c : cases) {
+    auto settled = std::make_shared<std::optional<Settled>>();
+    fx.app->invoke(platform::CommandCall{
+        c.name, c.args, "main", DEV_PAGE,
+        std::make_shared<platform::Responder>([settled](bool resolved, const Json& value) {
+          *settled = Settled{resolved, value};
+        })});
+    ASSERT_TRUE(*settled) << c.name << " waited for the runtime";
+    EXPECT_TRUE((*settled)->resolved) << c.name << ": " << (*settled)->value;
+    EXPECT_EQ((*settled)->value, c.result) << c.name;
+  }
+}
+
 TEST_F(FrameworkCommands, WindowOperationsActOnTheCallerOrTheNamedWindow) {
   resolved("window.show");
   EXPECT_TRUE(window("main")->visible());
