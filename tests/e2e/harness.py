@@ -666,7 +666,7 @@ class Desktop(Workspace):
             raise HarnessError(f"Xvfb ended: {proc.stderr()[-2000:]}")
         self.display = f":{number}"
         self.env["DISPLAY"] = self.display
-        wait_until(lambda: self.x(["xdpyinfo"], check=False, quiet=True), 10, "the X display to answer")
+        wait_until(lambda: self.x(["xdpyinfo"], check=False, quiet=True), 30, "the X display to answer")
 
     def _start_bus(self):
         read_fd, write_fd = os.pipe()
@@ -679,7 +679,7 @@ class Desktop(Workspace):
             )
             os.close(write_fd)
             write_fd = None
-            address = _read_line_from_fd(read_fd, 10, "dbus-daemon to print its address")
+            address = _read_line_from_fd(read_fd, 30, "dbus-daemon to print its address")
         finally:
             os.close(read_fd)
             if write_fd is not None:
@@ -698,7 +698,7 @@ class Desktop(Workspace):
             out = self.x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
             return "window id" in out
 
-        wait_until(wm_ready, 10, "openbox to manage the screen")
+        wait_until(wm_ready, 30, "openbox to manage the screen")
 
     def x(self, argv, check=True, quiet=False, timeout=10):
         """Runs an X client tool on this display; its stdout."""

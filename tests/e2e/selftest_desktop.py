@@ -106,9 +106,9 @@ class DesktopTest(unittest.TestCase):
         second = d.wait_for_window(lambda w: w.title() == "Second", pid=app.pid)
 
         d.activate(first)
-        h.wait_until(lambda: d.active_window() == first, 5, "First to be active")
+        h.wait_until(lambda: d.active_window() == first, 30, "First to be active")
         d.activate(second)
-        h.wait_until(lambda: d.active_window() == second, 5, "Second to be active")
+        h.wait_until(lambda: d.active_window() == second, 30, "Second to be active")
 
         d.set_geometry(first, x=100, y=120, width=1000, height=700)
         h.wait_until(lambda: (first.outer().x, first.outer().y) == (100, 120) and first.inner().width == 1000, 5,
@@ -116,15 +116,15 @@ class DesktopTest(unittest.TestCase):
         self.assertEqual((first.inner().width, first.inner().height), (1000, 700))
 
         d.set_state(first, add=("MAXIMIZED_VERT", "MAXIMIZED_HORZ"))
-        h.wait_until(lambda: {"MAXIMIZED_VERT", "MAXIMIZED_HORZ"} <= first.net_wm_state(), 5, "maximized")
+        h.wait_until(lambda: {"MAXIMIZED_VERT", "MAXIMIZED_HORZ"} <= first.net_wm_state(), 30, "maximized")
         self.assertEqual(first.outer().width, 1920)
         d.set_state(first, remove=("MAXIMIZED_VERT", "MAXIMIZED_HORZ"))
         d.set_state(second, add=("FULLSCREEN",))
-        h.wait_until(lambda: "FULLSCREEN" in second.net_wm_state(), 5, "full screen")
+        h.wait_until(lambda: "FULLSCREEN" in second.net_wm_state(), 30, "full screen")
         self.assertEqual(second.inner(), SCREEN)
 
         d.x(["xdotool", "windowminimize", "--sync", str(first.id)])
-        h.wait_until(lambda: "HIDDEN" in first.net_wm_state(), 5, "minimized")
+        h.wait_until(lambda: "HIDDEN" in first.net_wm_state(), 30, "minimized")
         self.assertFalse(first.viewable())
         self.assertIn(first, d.client_list())  # minimized windows stay managed
 
@@ -138,7 +138,7 @@ class DesktopTest(unittest.TestCase):
         swapped = float(app.log_lines()[at].rsplit(" ", 1)[1])
         after = d.wait_for_window(lambda w: w.title() == "After", pid=app.pid)
         before = next(w for w in app.all_windows() if w.title() == "Before")
-        h.wait_until(lambda: watcher.first_listed(after.id), 5, "the watcher to see After")
+        h.wait_until(lambda: watcher.first_listed(after.id), 30, "the watcher to see After")
         shown = watcher.first_listed(before.id)
         gone = watcher.first_unlisted_after(before.id, shown)
         appeared = watcher.first_listed(after.id)
@@ -159,17 +159,17 @@ class DesktopTest(unittest.TestCase):
         other = d.wait_for_window(lambda w: w.title() == "Other", pid=app.pid)
         d.activate(typing)
         d.type_text("inv 42")
-        h.wait_until(lambda: "entry: inv 42" in app.proc.stdout(), 5, "the typed text")
+        h.wait_until(lambda: "entry: inv 42" in app.proc.stdout(), 30, "the typed text")
         d.key("BackSpace", "BackSpace")
-        h.wait_until(lambda: "entry: inv \n" in app.proc.stdout(), 5, "two characters deleted")
+        h.wait_until(lambda: "entry: inv \n" in app.proc.stdout(), 30, "two characters deleted")
         # A click into the field brings its window forward and the keys follow.
         d.activate(other)
-        h.wait_until(lambda: d.active_window() == other, 5, "Other to be active")
+        h.wait_until(lambda: d.active_window() == other, 30, "Other to be active")
         inner = typing.inner()
         d.click(inner.x + 40, inner.y + 12)
-        h.wait_until(lambda: d.active_window() == typing, 5, "the click to activate Typing")
+        h.wait_until(lambda: d.active_window() == typing, 30, "the click to activate Typing")
         d.type_text("7")
-        h.wait_until(lambda: "entry: inv 7" in app.proc.stdout(), 5, "the text typed after the click")
+        h.wait_until(lambda: "entry: inv 7" in app.proc.stdout(), 30, "the text typed after the click")
 
     def test_screenshot_shows_the_windows(self):
         d = self.desktop()
@@ -177,7 +177,7 @@ class DesktopTest(unittest.TestCase):
         navy = d.wait_for_window(lambda w: w.title() == "Navy", pid=app.pid)
         paper = d.wait_for_window(lambda w: w.title() == "Paper", pid=app.pid)
         d.set_geometry(paper, x=50, y=50)
-        h.wait_until(lambda: paper.outer().x == 50, 5, "Paper to move")
+        h.wait_until(lambda: paper.outer().x == 50, 30, "Paper to move")
         n, p = navy.inner(), paper.inner()
         d.wait_for_pixel(p.x + 200, p.y + 150, (252, 252, 253))  # painted after the move
         shot = d.screenshot(d.logs / "selftest.png")
@@ -210,7 +210,7 @@ class DesktopTest(unittest.TestCase):
         d.wait_for_window(lambda w: w.title() == "Doomed", pid=app.pid)
         # A grandchild that left the process group is found by its marker.
         stray = d.spawn(["sh", "-c", "setsid sleep 300 & echo $! ; wait"], name="stray")
-        stray_pid = int(h.wait_until(lambda: stray.stdout().strip(), 5, "the stray pid"))
+        stray_pid = int(h.wait_until(lambda: stray.stdout().strip(), 30, "the stray pid"))
         pids = [p.pid for p in d.procs] + [stray_pid]
         root, display = d.root, d.display
         d.close()

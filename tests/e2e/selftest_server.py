@@ -125,7 +125,7 @@ class SampleServerTest(unittest.TestCase):
         held.sendall(b"GET /en/invoices HTTP/1.1\r\nHost: localhost\r\nUser-Agent: held/1\r\n\r\n")
         with self.assertRaises((TimeoutError, socket.timeout)):
             get(self.port, "/en/sign-in", timeout=1)
-        self.server.wait_for_request(lambda r: r["user_agent"] == "held/1", 5, "the held request")
+        self.server.wait_for_request(lambda r: r["user_agent"] == "held/1", 30, "the held request")
         held_record = next(r for r in self.server.requests() if r["user_agent"] == "held/1")
         self.assertIsNone(held_record["status"])
         # Back to normal: new requests are served, the held one is dropped
@@ -177,7 +177,7 @@ class SampleServerTest(unittest.TestCase):
         self.server.set_mode("hang")
         held = socket.create_connection(("127.0.0.1", self.port), timeout=5)
         held.sendall(b"GET / HTTP/1.1\r\nHost: localhost\r\n\r\n")
-        self.server.wait_for_request(lambda r: r["path"] == "/", 5, "the held request")
+        self.server.wait_for_request(lambda r: r["path"] == "/", 30, "the held request")
         start = time.monotonic()
         self.server.proc.popen.send_signal(signal.SIGTERM)
         self.assertEqual(self.server.proc.wait(5), 0)

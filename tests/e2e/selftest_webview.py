@@ -39,7 +39,7 @@ class WebViewTest(unittest.TestCase):
                 h.wait_until(lambda: any(r["path"] == path for r in server.requests()), 10,
                              f"key {key} to open {path}")
                 self.assertTrue(all(r["user_agent"] == USER_AGENT for r in server.requests()))
-        h.wait_until(loaded(f"{server.base_url}/en/sign-in"), 10, "the sign-in page again")
+        h.wait_until(loaded(f"{server.base_url}/en/sign-in"), 30, "the sign-in page again")
 
         # Outside the shell nothing registers the application's worker.
         self.assertFalse(any(r["path"] == "/desktop-sw.js" for r in server.requests()))

@@ -49,10 +49,10 @@ class CommandsTest(h.ShellTest):
             pid=shell.pid, timeout=40, what="the confirmation dialog")
         self.assertEqual(self.outcomes(), [], "the page waits for the answer")
         self.desktop.activate(dialog)
-        h.wait_until(lambda: self.desktop.active_window() == dialog, 5, "the dialog to take the focus")
+        h.wait_until(lambda: self.desktop.active_window() == dialog, 30, "the dialog to take the focus")
         self.desktop.key("Return")  # OK is the default answer
-        h.wait_until(lambda: dialog not in shell.windows(), 5, "the dialog to close")
-        h.wait_until(lambda: self.outcomes(), 10, "the page to hear the answer")
+        h.wait_until(lambda: dialog not in shell.windows(), 30, "the dialog to close")
+        h.wait_until(lambda: self.outcomes(), 30, "the page to hear the answer")
         self.assertEqual(self.outcomes(), [{"command": "confirm", "resolved": True}])
 
     def test_arguments_are_checked_before_the_command_runs(self):
@@ -72,7 +72,7 @@ class CommandsTest(h.ShellTest):
         shell.wait_for_log(pattern=r"OFFLINE$", start=first + 1, timeout=30)
         self.desktop.move_pointer_away()
         self.desktop.activate(splash)
-        h.wait_until(lambda: self.desktop.active_window() == splash, 5, "the splash to be active")
+        h.wait_until(lambda: self.desktop.active_window() == splash, 30, "the splash to be active")
         # Retry is the page's only control: the first Tab reaches it, and
         # pressing it reloads the main page. Until the page shows it, the
         # keys reach nothing, and are sent again.

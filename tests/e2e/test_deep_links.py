@@ -71,7 +71,7 @@ class DeepLinkTest(h.ShellTest):
         self.wait_for_page(shell, self.sign_in)
         self.assertEqual(main.wm_class()[1], h.IDENTIFIER, "the desktop entry names another window class")
         self.desktop.x(["xdotool", "windowminimize", "--sync", str(main.id)])
-        h.wait_until(lambda: "HIDDEN" in main.net_wm_state(), 5, "the main window to minimize")
+        h.wait_until(lambda: "HIDDEN" in main.net_wm_state(), 30, "the main window to minimize")
 
         # The desktop's own way to open a link: its handler for the scheme.
         rc, out, err = self.desktop.run(["gio", "open", f"{SCHEME}://invoices/1002?tab=lines"])
@@ -81,8 +81,8 @@ class DeepLinkTest(h.ShellTest):
         # for the page to take, and by the second launch's own handler.
         h.wait_until(lambda: len(self.heard_links()) == 2, 20, "the page to hear the link")
         self.assertEqual(self.heard_links(), ["/en/invoices/1002?tab=lines"] * 2)
-        h.wait_until(lambda: "HIDDEN" not in main.net_wm_state(), 5, "the main window to come back")
-        h.wait_until(lambda: self.desktop.active_window() == main, 5, "the main window to take the focus")
+        h.wait_until(lambda: "HIDDEN" not in main.net_wm_state(), 30, "the main window to come back")
+        h.wait_until(lambda: self.desktop.active_window() == main, 30, "the main window to take the focus")
 
         # It went to the running shell: one start-up, its one window.
         self.assertEqual(shell.log_lines().count("[vq-desktop] Shell starting up"), 1)

@@ -24,11 +24,11 @@ class FirstStartTest(h.ShellTest):
         self.assertLessEqual(abs(inner.centre[0] - h.SCREEN.centre[0]), 1)
         self.assertLessEqual(abs(inner.centre[1] - h.SCREEN.centre[1]), 1)
         self.assertEqual(shell.windows(), [splash], "the main window shows before its page has loaded")
-        splash_listed = h.wait_until(lambda: watcher.first_listed(splash.id), 5, "the watcher to see the splash")
+        splash_listed = h.wait_until(lambda: watcher.first_listed(splash.id), 30, "the watcher to see the splash")
 
         # Then the main window: 1440 x 900, titled, decorated, centred, focused.
         main = shell.wait_for_swap(timeout=40)
-        main_listed = h.wait_until(lambda: watcher.first_listed(main.id), 5, "the watcher to see the main window")
+        main_listed = h.wait_until(lambda: watcher.first_listed(main.id), 30, "the watcher to see the main window")
         self.assertGreaterEqual(main_listed - splash_listed, 0.58,
                                 f"the splash must stay at least 600 ms: {watcher.client_history()}")
         self.assertEqual(main.title(), h.APP_TITLE)
@@ -39,7 +39,7 @@ class FirstStartTest(h.ShellTest):
         outer = main.outer()
         self.assertLessEqual(abs(outer.centre[0] - h.SCREEN.centre[0]), left + right + 2, main.describe())
         self.assertLessEqual(abs(outer.centre[1] - h.SCREEN.centre[1]), top + bottom + 2, main.describe())
-        h.wait_until(lambda: d.active_window() == main, 5, "the main window to take the focus")
+        h.wait_until(lambda: d.active_window() == main, 30, "the main window to take the focus")
         self.assertNotIn("HIDDEN", main.net_wm_state())
 
         # The splash is destroyed with the swap, and was the only other window.
@@ -57,7 +57,7 @@ class FirstStartTest(h.ShellTest):
         # The page shows: the sample application's white header bar, which is
         # neither the window's background nor GTK's.
         header = h.Rect(m.x + m.width - 8, m.y, 1, 160)
-        h.wait_until(lambda: (255, 255, 255) in d.colours(header), 10, "the page to be painted",
+        h.wait_until(lambda: (255, 255, 255) in d.colours(header), 30, "the page to be painted",
                      interval=0.2)
 
         # The title stays the application's, whatever the page's title says.

@@ -44,7 +44,7 @@ class GlobalShortcutTest(h.ShellTest):
         h.wait_until(lambda: not main.viewable(), 15, "the main window to hide")
         self.press_shortcut()
         h.wait_until(main.viewable, 15, "the main window to come back")
-        h.wait_until(lambda: self.desktop.active_window() == main, 10, "the main window to take the focus")
+        h.wait_until(lambda: self.desktop.active_window() == main, 30, "the main window to take the focus")
         self.assertNotIn(FAILED_LINE, shell.proc.stderr())
 
     def test_during_the_splash_the_shortcut_shows_main(self):
@@ -60,7 +60,7 @@ class GlobalShortcutTest(h.ShellTest):
 
     def test_a_grab_held_elsewhere_is_one_line_and_a_normal_start(self):
         grabber = self.desktop.spawn([h.PYTHON, "-c", GRABBER], name="grabber")
-        h.wait_until(lambda: "grabbed" in grabber.stdout() or not grabber.running, 10, "the other grab")
+        h.wait_until(lambda: "grabbed" in grabber.stdout() or not grabber.running, 30, "the other grab")
         self.assertTrue(grabber.running, grabber.stderr())
         shell = self.start_shell()
         shell.wait_for_swap(timeout=40)

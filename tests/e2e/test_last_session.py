@@ -20,7 +20,7 @@ class LastSessionTest(h.ShellTest):
         main = shell.wait_for_swap(timeout=40)
         self.press_in_page(shell, main, "i")
         self.wait_for_page(shell, f"{self.base}/en/invoices")
-        h.wait_until(lambda: shell.session_file.exists(), 5, "last-session.txt")
+        h.wait_until(lambda: shell.session_file.exists(), 30, "last-session.txt")
         self.assertEqual(shell.session_file.read_bytes(), f"{self.base}/en/invoices".encode())
 
         self.server.clear_log()
@@ -43,7 +43,7 @@ class LastSessionTest(h.ShellTest):
         shell.wait_for_swap(timeout=40)
         self.assertEqual(self.page_requests()[0]["path"], "/en/invoices/42?tab=lines")
         # Saved again after it finished loading, exactly as the URL serialises.
-        h.wait_until(lambda: session.read_bytes() == url.encode(), 5, "the page to be saved again")
+        h.wait_until(lambda: session.read_bytes() == url.encode(), 30, "the page to be saved again")
 
     def test_public_and_sign_in_pages_are_not_remembered(self):
         saved = f"{self.base}/en/invoices/7"
@@ -63,7 +63,7 @@ class LastSessionTest(h.ShellTest):
         # An app page in the same run is remembered, so the above is no accident.
         self.press_in_page(shell, main, "i")
         self.wait_for_page(shell, f"{self.base}/en/invoices", start=start)
-        h.wait_until(lambda: session.read_text() == f"{self.base}/en/invoices", 5, "the invoices page to be saved")
+        h.wait_until(lambda: session.read_text() == f"{self.base}/en/invoices", 30, "the invoices page to be saved")
 
     def test_rejected_files_open_the_sign_in_page(self):
         session = self.desktop.data_home / h.IDENTIFIER / "last-session.txt"

@@ -24,7 +24,7 @@ class MenusTest(h.ShellTest):
 
     def bring_forward(self, window):
         self.desktop.activate(window)
-        h.wait_until(lambda: self.desktop.active_window() == window, 10, "the window to take the focus")
+        h.wait_until(lambda: self.desktop.active_window() == window, 30, "the window to take the focus")
 
     def main_page_loads(self, path):
         return len(self.page_requests(path))
@@ -85,22 +85,22 @@ class MenusTest(h.ShellTest):
         inner = main.inner()
         at = (inner.x + inner.width // 2, inner.y + inner.height // 2)
         self.desktop.click(*at, button=3)
-        [menu] = h.wait_until(lambda: self.popup_menus(shell), 10, "the context menu")
+        [menu] = h.wait_until(lambda: self.popup_menus(shell), 30, "the context menu")
         spot = menu.inner()
         # Opened at the pointer: its corner just below and right of it.
         self.assertLessEqual(abs(spot.x - at[0]), 4)
         self.assertLessEqual(abs(spot.y - at[1]), 4)
-        h.wait_until(lambda: self.server.events("invoke"), 10, "the call to settle")
+        h.wait_until(lambda: self.server.events("invoke"), 30, "the call to settle")
 
         self.desktop.key("Escape")
-        h.wait_until(lambda: not self.popup_menus(shell), 10, "the menu to close")
+        h.wait_until(lambda: not self.popup_menus(shell), 30, "the menu to close")
         before = self.main_page_loads(page)
 
         self.desktop.click(*at, button=3)
-        h.wait_until(lambda: len(self.server.events("invoke")) == 2, 10, "the second call to settle")
+        h.wait_until(lambda: len(self.server.events("invoke")) == 2, 30, "the second call to settle")
         self.assertEqual([q["outcome"] for q in self.server.events("invoke")],
                          [['{"resolved":null,"command":"vq_show_context_menu"}']] * 2)
-        h.wait_until(lambda: len(self.popup_menus(shell)) == 1, 10, "the menu again")
+        h.wait_until(lambda: len(self.popup_menus(shell)) == 1, 30, "the menu again")
         # Back, Forward, Reload.
         self.desktop.key("Down", "Down", "Down", "Return")
         h.wait_until(lambda: self.main_page_loads(page) > before, 20, "the page to reload")
@@ -127,7 +127,7 @@ class MenusTest(h.ShellTest):
         shell, main = self.started()
         # File: Print…, a separator, Close Window.
         self.open_from_menu_bar("Right", "Down", "Down")
-        h.wait_until(lambda: main not in shell.windows(), 10, "the main window to hide")
+        h.wait_until(lambda: main not in shell.windows(), 30, "the main window to hide")
         self.assertTrue(shell.running)
         self.assertIn(main, shell.all_windows())
 

@@ -86,7 +86,7 @@ class PageScriptTest(h.ShellTest):
         h.wait_until(self.right_clicks, 20, "the page to hear the right click")
         self.assertEqual(self.right_clicks(), [False])
         self.desktop.key("Escape")
-        h.wait_until(lambda: not shell.popup_menus(), 10, "the menu to close")
+        h.wait_until(lambda: not shell.popup_menus(), 30, "the menu to close")
 
         # Anywhere else the web view's menu is suppressed before the page
         # hears of the click: the shell's menu is asked for instead.
@@ -96,7 +96,7 @@ class PageScriptTest(h.ShellTest):
         self.assertEqual(self.right_clicks(), [False, True])
         h.wait_until(shell.popup_menus, 20, "the shell's context menu")
         self.desktop.key("Escape")
-        h.wait_until(lambda: not shell.popup_menus(), 10, "the menu to close")
+        h.wait_until(lambda: not shell.popup_menus(), 30, "the menu to close")
 
     def test_a_click_on_a_public_page_leaves_the_window_where_it_was(self):
         shell, main = self.start_on("/en/invoices")

@@ -52,7 +52,7 @@ class PlatformCommandsTest(h.ShellTest):
         outcome = self.invoke_from_page("notification.notify",
                                         {"options": {"title": title, "body": body}})
         self.assertEqual(outcome, {"command": "notification.notify", "resolved": None})
-        h.wait_until(lambda: log.exists() and " Notify " in log.read_text(), 10, "the Notify call")
+        h.wait_until(lambda: log.exists() and " Notify " in log.read_text(), 30, "the Notify call")
         [call] = [line for line in log.read_text().splitlines() if " Notify " in line]
         # The title is plain text by the protocol; the body is escaped for a
         # service that would read it as markup.

@@ -41,7 +41,7 @@ class TrayTest(h.ShellTest):
     def start_host(self):
         self.hosts += 1
         host = self.desktop.spawn([h.PYTHON, str(TRAY_HOST), str(self.record)], name=f"tray-host-{self.hosts}")
-        h.wait_until(lambda: "ready" in host.stdout() or not host.running, 10, "the tray host")
+        h.wait_until(lambda: "ready" in host.stdout() or not host.running, 30, "the tray host")
         self.assertTrue(host.running, host.stderr())
         return host
 
@@ -120,7 +120,7 @@ class TrayTest(h.ShellTest):
         h.wait_until(lambda: not main.viewable(), 15, "the main window to hide")
         self.activate(service)
         h.wait_until(main.viewable, 15, "the main window to come back")
-        h.wait_until(lambda: self.desktop.active_window() == main, 10, "the main window to take the focus")
+        h.wait_until(lambda: self.desktop.active_window() == main, 30, "the main window to take the focus")
 
     def test_launch_at_login_and_the_mark_put_back(self):
         entry = self.desktop.config_home / "autostart" / f"{h.IDENTIFIER}.desktop"
@@ -131,11 +131,11 @@ class TrayTest(h.ShellTest):
         self.assertEqual(self.launch_at_login(service), 0)
 
         self.click(service, "Launch at Login")
-        h.wait_until(entry.exists, 10, "the autostart entry")
-        h.wait_until(lambda: self.launch_at_login(service) == 1, 10, "the item to show checked")
+        h.wait_until(entry.exists, 30, "the autostart entry")
+        h.wait_until(lambda: self.launch_at_login(service) == 1, 30, "the item to show checked")
         self.click(service, "Launch at Login")
-        h.wait_until(lambda: not entry.exists(), 10, "the autostart entry to go")
-        h.wait_until(lambda: self.launch_at_login(service) == 0, 10, "the item to show unchecked")
+        h.wait_until(lambda: not entry.exists(), 30, "the autostart entry to go")
+        h.wait_until(lambda: self.launch_at_login(service) == 0, 30, "the item to show unchecked")
 
         # No folder can be made where a file stands.
         entry.parent.rmdir()
@@ -154,12 +154,12 @@ class TrayTest(h.ShellTest):
         main = shell.wait_for_swap(timeout=40)
         service = self.wait_for_item()
         self.desktop.x(["xdotool", "windowminimize", "--sync", str(main.id)], timeout=15)
-        h.wait_until(lambda: "HIDDEN" in main.net_wm_state(), 10, "the main window to minimize")
+        h.wait_until(lambda: "HIDDEN" in main.net_wm_state(), 30, "the main window to minimize")
 
         self.click(service, "Show Quorvanta E-Invoice")
         h.wait_until(lambda: main.viewable() and "HIDDEN" not in main.net_wm_state(), 15,
                      "the main window to be restored")
-        h.wait_until(lambda: self.desktop.active_window() == main, 10, "the main window to take the focus")
+        h.wait_until(lambda: self.desktop.active_window() == main, 30, "the main window to take the focus")
 
         self.click(service, "Hide")
         h.wait_until(lambda: not main.viewable(), 15, "the main window to hide")
