@@ -8,8 +8,8 @@
 #include "context/default_window_icon.hpp"
 #include "context/global_api_scripts.hpp"
 #include "context/web_app.hpp"
-#include "platform/panic.hpp"
-#include "platform/semver.hpp"
+#include "platform/base/panic.hpp"
+#include "platform/base/semver.hpp"
 
 namespace shell {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "platform/assets.hpp"
-#include "platform/context.hpp"
+#include "platform/assets/assets.hpp"
+#include "platform/core/context.hpp"
 
 namespace shell {
 

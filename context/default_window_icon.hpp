@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/context.hpp"
+#include "platform/core/context.hpp"
 
 namespace shell {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/assets.hpp"
+#include "platform/assets/assets.hpp"
 
 namespace shell {
 

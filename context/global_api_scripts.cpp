@@ -1,6 +1,6 @@
 #include "context/global_api_scripts.hpp"
 
-#include "platform/page_api_scripts.hpp"
+#include "platform/components/page_api_scripts.hpp"
 
 namespace shell {
 

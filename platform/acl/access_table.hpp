@@ -9,8 +9,8 @@
 #include "platform/acl/capability.hpp"
 #include "platform/acl/glob.hpp"
 #include "platform/acl/manifest.hpp"
-#include "platform/json.hpp"
-#include "platform/result.hpp"
+#include "platform/base/json.hpp"
+#include "platform/base/result.hpp"
 #include "platform/url/url_pattern.hpp"
 
 namespace platform::acl {

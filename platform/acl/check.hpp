@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/acl/access_table.hpp"
-#include "platform/result.hpp"
+#include "platform/base/result.hpp"
 
 namespace platform::acl {
 

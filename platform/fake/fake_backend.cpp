@@ -262,8 +262,8 @@ std::vector<Menu> FakeBackend::app_menus() const {
 }
 
 int FakeBackend::run(App& app) {
-  if (app.spec().setup) {
-    if (auto r = app.spec().setup(app); !r) return 1;
+  if (app.config().setup) {
+    if (auto r = app.config().setup(app); !r) return 1;
   }
   runtime_.run_until_idle();
   return exit_code_.value_or(0);
@@ -379,10 +379,11 @@ std::optional<int> FakeBackend::exit_code() const {
   return exit_code_;
 }
 
-FakeApp make_fake_app(std::filesystem::path data_root, AppContext context, AppSpec spec,
+FakeApp make_fake_app(std::filesystem::path data_root, AppContext context, AppConfig config,
                       StateMap state) {
   auto backend = std::make_shared<FakeBackend>(std::move(data_root));
-  auto app = std::make_shared<App>(backend, std::move(context), std::move(spec), std::move(state));
+  auto app =
+      std::make_shared<App>(backend, std::move(context), std::move(config), std::move(state));
   return {backend, app};
 }
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/app.hpp"
+#include "platform/core/app.hpp"
+#include "platform/core/window_events.hpp"
 #include "platform/fake/fake_runtime.hpp"
 #include "platform/fake/fake_shortcuts.hpp"
 #include "platform/fake/fake_tray.hpp"
-#include "platform/window_events.hpp"
 
 namespace platform::fake {
 
@@ -215,7 +215,7 @@ struct FakeApp {
   std::shared_ptr<FakeBackend> backend;
   AppHandle app;
 };
-FakeApp make_fake_app(std::filesystem::path data_root, AppContext context = {}, AppSpec spec = {},
-                      StateMap state = {});
+FakeApp make_fake_app(std::filesystem::path data_root, AppContext context = {},
+                      AppConfig config = {}, StateMap state = {});
 
 }  // namespace platform::fake

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <utility>
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
 
 namespace platform::fake {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/global_shortcut.hpp"
+#include "platform/components/global_shortcut.hpp"
 
 namespace platform::fake {
 

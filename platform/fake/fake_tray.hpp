@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/tray.hpp"
+#include "platform/components/tray.hpp"
 
 namespace platform::fake {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/context.hpp"
+#include "platform/core/context.hpp"
 
 namespace platform::gtk {
 

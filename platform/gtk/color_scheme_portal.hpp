@@ -7,8 +7,8 @@
 #include <map>
 #include <optional>
 
+#include "platform/core/window.hpp"
 #include "platform/gtk/glib_ptr.hpp"
-#include "platform/window.hpp"
 
 namespace platform::gtk {
 

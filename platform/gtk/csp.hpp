@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/assets.hpp"
+#include "platform/assets/assets.hpp"
 
 namespace platform::gtk {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/menu.hpp"
 #include "platform/gtk/glib_ptr.hpp"
-#include "platform/menu.hpp"
 
 namespace platform::gtk {
 

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/deep_links.hpp"
+#include "platform/base/panic.hpp"
+#include "platform/components/deep_links.hpp"
 #include "platform/gtk/app_scheme.hpp"
 #include "platform/gtk/data_dir.hpp"
 #include "platform/gtk/desktop_tray.hpp"
@@ -13,7 +14,6 @@
 #include "platform/gtk/menu_model.hpp"
 #include "platform/gtk/message_dialog.hpp"
 #include "platform/gtk/web_extension_dir.hpp"
-#include "platform/panic.hpp"
 
 namespace platform::gtk {
 namespace {
@@ -22,7 +22,7 @@ constexpr char window_state_file_name[] = "window-state.json";
 
 template <class T>
 const T* find_component(const App& app) {
-  for (const auto& c : app.spec().components)
+  for (const auto& c : app.config().components)
     if (const T* found = std::get_if<T>(&c)) return found;
   return nullptr;
 }
@@ -107,7 +107,7 @@ void DesktopBackend::start_up() {
 void DesktopBackend::activate() {
   if (set_up_) return;
   set_up_ = true;
-  if (const auto& setup = app_->spec().setup) {
+  if (const auto& setup = app_->config().setup) {
     if (auto r = setup(*app_); !r) panic("Failed to setup app: " + r.error().message);
   }
   // After the setup hook has made its first choice, as the links of a

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/app.hpp"
+#include "platform/core/app.hpp"
 #include "platform/gtk/data_dir.hpp"
 #include "platform/gtk/desktop_application.hpp"
 #include "platform/gtk/desktop_shortcuts.hpp"

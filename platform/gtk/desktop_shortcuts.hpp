@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/app.hpp"
+#include "platform/core/app.hpp"
 #include "platform/gtk/x11_key_grab.hpp"
 
 namespace platform::gtk {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/app.hpp"
+#include "platform/core/app.hpp"
 #include "platform/gtk/dbusmenu_export.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/sni_item.hpp"

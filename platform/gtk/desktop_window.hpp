@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/app.hpp"
+#include "platform/core/app.hpp"
+#include "platform/core/window_events.hpp"
 #include "platform/gtk/glib_ptr.hpp"
-#include "platform/window_events.hpp"
 
 namespace platform::gtk {
 

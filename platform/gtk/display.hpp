@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/window.hpp"
+#include "platform/core/window.hpp"
 
 namespace platform::gtk {
 

@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "platform/dialogs.hpp"
+#include "platform/core/dialogs.hpp"
 
 namespace platform::gtk {
 

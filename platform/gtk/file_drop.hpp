@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/window.hpp"
+#include "platform/core/window.hpp"
 
 namespace platform::gtk {
 

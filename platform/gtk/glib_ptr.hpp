@@ -6,7 +6,7 @@
 #include <memory>
 #include <source_location>
 
-#include "platform/panic.hpp"
+#include "platform/base/panic.hpp"
 
 namespace platform::gtk {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/result.hpp"
+#include "platform/base/result.hpp"
 
 namespace platform::gtk {
 

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/base/panic.hpp"
 #include "platform/gtk/glib_ptr.hpp"
-#include "platform/panic.hpp"
 
 namespace platform::gtk {
 namespace {

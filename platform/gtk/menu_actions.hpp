@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "platform/app.hpp"
+#include "platform/core/app.hpp"
 
 namespace platform::gtk {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/accelerator.hpp"
+#include "platform/core/accelerator.hpp"
+#include "platform/core/menu.hpp"
 #include "platform/gtk/glib_ptr.hpp"
-#include "platform/menu.hpp"
 
 namespace platform::gtk {
 

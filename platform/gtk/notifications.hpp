@@ -8,8 +8,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/notifications.hpp"
-#include "platform/result.hpp"
+#include "platform/base/result.hpp"
+#include "platform/core/notifications.hpp"
 
 namespace platform::gtk {
 

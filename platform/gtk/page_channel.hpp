@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/app.hpp"
+#include "platform/core/app.hpp"
 
 namespace platform::gtk {
 

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "platform/json.hpp"
-#include "platform/result.hpp"
+#include "platform/base/json.hpp"
+#include "platform/base/result.hpp"
 
 namespace platform::gtk {
 

@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "platform/menu.hpp"
+#include "platform/core/menu.hpp"
 
 namespace platform::gtk {
 

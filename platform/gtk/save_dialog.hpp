@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dialogs.hpp"
+#include "platform/core/dialogs.hpp"
 
 namespace platform::gtk {
 

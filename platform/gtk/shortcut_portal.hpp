@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/global_shortcut.hpp"
+#include "platform/components/global_shortcut.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 
 namespace platform::gtk {

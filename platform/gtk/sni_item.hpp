@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/result.hpp"
-#include "platform/tray.hpp"
+#include "platform/base/result.hpp"
+#include "platform/components/tray.hpp"
 
 namespace platform::gtk {
 

@@ -4,8 +4,8 @@
 
 #include <functional>
 
+#include "platform/core/window.hpp"
 #include "platform/gtk/glib_ptr.hpp"
-#include "platform/window.hpp"
 
 namespace platform::gtk {
 

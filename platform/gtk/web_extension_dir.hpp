@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/result.hpp"
+#include "platform/base/result.hpp"
 
 namespace platform::gtk {
 

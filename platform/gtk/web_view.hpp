@@ -2,8 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
-#include "platform/context.hpp"
-#include "platform/window.hpp"
+#include "platform/core/context.hpp"
+#include "platform/core/window.hpp"
 
 namespace platform::gtk {
 

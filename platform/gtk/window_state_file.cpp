@@ -1,8 +1,8 @@
 #include "platform/gtk/window_state_file.hpp"
 
-#include "platform/file_read.hpp"
-#include "platform/file_replace.hpp"
-#include "platform/json.hpp"
+#include "platform/base/file_read.hpp"
+#include "platform/base/file_replace.hpp"
+#include "platform/base/json.hpp"
 
 namespace platform::gtk {
 namespace {

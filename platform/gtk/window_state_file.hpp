@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/app.hpp"
-#include "platform/result.hpp"
+#include "platform/base/result.hpp"
+#include "platform/core/app.hpp"
 
 namespace platform::gtk {
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <utility>
 
-#include "platform/panic.hpp"
+#include "platform/base/panic.hpp"
 
 namespace platform::gtk {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
 
 namespace platform::gtk {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/global_shortcut.hpp"
+#include "platform/components/global_shortcut.hpp"
 
 namespace platform::gtk {
 

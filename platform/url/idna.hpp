@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/result.hpp"
+#include "platform/base/result.hpp"
 
 namespace platform::url::detail {
 

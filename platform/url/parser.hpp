@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/result.hpp"
+#include "platform/base/result.hpp"
 #include "platform/url/url.hpp"
 
 namespace platform::url::detail {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/app.hpp"
-#include "platform/menu.hpp"
+#include "platform/core/app.hpp"
+#include "platform/core/menu.hpp"
 
 namespace shell {
 

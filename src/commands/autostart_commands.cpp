@@ -1,7 +1,7 @@
 #include "commands/autostart_commands.hpp"
 
-#include "platform/autostart.hpp"
-#include "platform/command_args.hpp"
+#include "platform/components/autostart.hpp"
+#include "platform/core/command_args.hpp"
 
 namespace shell {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/app.hpp"
-#include "platform/json.hpp"
-#include "platform/result.hpp"
+#include "platform/base/json.hpp"
+#include "platform/base/result.hpp"
+#include "platform/core/app.hpp"
 
 namespace shell {
 

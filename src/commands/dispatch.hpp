@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/app.hpp"
+#include "platform/core/app.hpp"
 
 namespace shell {
 

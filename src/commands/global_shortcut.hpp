@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/app.hpp"
+#include "platform/core/app.hpp"
 
 namespace shell {
 

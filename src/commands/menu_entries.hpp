@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/menu.hpp"
+#include "platform/core/menu.hpp"
 
 namespace shell {
 

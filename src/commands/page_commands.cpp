@@ -4,7 +4,7 @@
 
 #include "deep_link/deep_link.hpp"
 #include "lib/log.hpp"
-#include "platform/command_args.hpp"
+#include "platform/core/command_args.hpp"
 #include "windows/main_window.hpp"
 #include "windows/one_line_scripts.hpp"
 

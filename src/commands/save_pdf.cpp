@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/command_args.hpp"
+#include "platform/core/command_args.hpp"
 
 namespace shell {
 namespace {

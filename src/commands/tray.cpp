@@ -1,6 +1,6 @@
 #include "commands/tray.hpp"
 
-#include "platform/autostart.hpp"
+#include "platform/components/autostart.hpp"
 #include "windows/main_window.hpp"
 
 namespace shell {

@@ -1,6 +1,6 @@
 #include "deep_link/current_deep_links.hpp"
 
-#include "platform/deep_links.hpp"
+#include "platform/components/deep_links.hpp"
 
 namespace shell {
 

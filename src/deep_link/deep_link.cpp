@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "lib/managed_state.hpp"
-#include "platform/deep_links.hpp"
+#include "platform/components/deep_links.hpp"
 
 namespace shell {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/app.hpp"
+#include "platform/core/app.hpp"
 #include "platform/url/url.hpp"
 
 namespace shell {

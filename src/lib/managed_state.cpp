@@ -1,6 +1,6 @@
 #include "lib/managed_state.hpp"
 
-#include "platform/app.hpp"
+#include "platform/core/app.hpp"
 
 namespace shell {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
 
 namespace platform {
 class App;

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform/panic.hpp"
+#include "platform/base/panic.hpp"
 
 namespace shell {
 

@@ -11,8 +11,8 @@
 #include "lib/managed_state.hpp"
 #include "lib/panic_log.hpp"
 #include "lib/setup.hpp"
-#include "platform/panic.hpp"
-#include "platform/thread.hpp"
+#include "platform/base/panic.hpp"
+#include "platform/base/thread.hpp"
 
 namespace shell {
 namespace {

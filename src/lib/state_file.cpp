@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "platform/file_replace.hpp"
+#include "platform/base/file_replace.hpp"
 
 namespace shell {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/file_read.hpp"
+#include "platform/base/file_read.hpp"
 
 namespace shell {
 

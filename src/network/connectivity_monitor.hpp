@@ -10,7 +10,7 @@
 #include "lib/managed_state.hpp"
 #include "network/health_check.hpp"
 #include "network/tcp_probe.hpp"
-#include "platform/app.hpp"
+#include "platform/core/app.hpp"
 
 namespace shell {
 

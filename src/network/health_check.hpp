@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/app.hpp"
+#include "platform/core/app.hpp"
 
 namespace shell {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
 
 namespace shell {
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "platform/runtime.hpp"
+#include "platform/core/runtime.hpp"
 
 namespace shell {
 

@@ -5,7 +5,7 @@
 #include "deep_link/deep_link.hpp"
 #include "lib/log.hpp"
 #include "lib/text.hpp"
-#include "platform/panic.hpp"
+#include "platform/base/panic.hpp"
 #include "windows/last_session.hpp"
 
 namespace shell {

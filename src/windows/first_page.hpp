@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/app.hpp"
+#include "platform/core/app.hpp"
 #include "platform/url/url.hpp"
 
 namespace shell {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/app.hpp"
+#include "platform/core/app.hpp"
 
 namespace shell {
 

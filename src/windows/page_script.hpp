@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/window.hpp"
+#include "platform/core/window.hpp"
 
 namespace shell {
 

@@ -4,8 +4,8 @@
 
 #include "context/build_config.hpp"
 #include "lib/log.hpp"
-#include "platform/ascii.hpp"
-#include "platform/url_opener.hpp"
+#include "platform/base/ascii.hpp"
+#include "platform/components/url_opener.hpp"
 #include "windows/main_window.hpp"
 #include "windows/page_load.hpp"
 #include "windows/page_script.hpp"

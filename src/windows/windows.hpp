@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "lib/managed_state.hpp"
-#include "platform/app.hpp"
+#include "platform/core/app.hpp"
 #include "platform/url/url.hpp"
 
 namespace shell {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "lib/managed_state.hpp"
-#include "platform/app.hpp"
+#include "platform/core/app.hpp"
 
 namespace shell {
 

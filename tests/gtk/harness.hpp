@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/app.hpp"
+#include "platform/core/app.hpp"
 #include "platform/gtk/page_channel.hpp"
 #include "x11_probe.hpp"
 

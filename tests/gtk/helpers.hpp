@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/app.hpp"
+#include "platform/core/app.hpp"
 #include "x11_probe.hpp"
 
 namespace gtk_test {

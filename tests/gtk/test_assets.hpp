@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/context.hpp"
+#include "platform/core/context.hpp"
 
 namespace gtk_test {
 

@@ -14,8 +14,8 @@
 
 #include "harness.hpp"
 #include "loopback_server.hpp"
+#include "platform/components/url_opener.hpp"
 #include "platform/gtk/main_thread.hpp"
-#include "platform/url_opener.hpp"
 #include "subprocess.hpp"
 #include "tests/common/temp_dir.hpp"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/accelerator.hpp"
-#include "platform/menu.hpp"
+#include "platform/core/accelerator.hpp"
+#include "platform/core/menu.hpp"
 
 namespace platform {
 namespace {

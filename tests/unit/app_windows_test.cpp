@@ -4,7 +4,7 @@
 #include <optional>
 #include <thread>
 
-#include "platform/app.hpp"
+#include "platform/core/app.hpp"
 #include "platform/fake/fake_backend.hpp"
 
 namespace platform {
@@ -31,7 +31,7 @@ TEST(AppWindows, TheLastWindowGoneEndsTheAppUnlessKeptRunning) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    AppSpec spec;
+    AppConfig spec;
     spec.exit_when_last_window_closes = !c.keep_running;
     auto fx = fake::make_fake_app("/data-root", {}, std::move(spec));
     auto splash = fx.app->build_window(window("splash"));

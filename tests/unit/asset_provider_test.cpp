@@ -11,7 +11,7 @@
 
 #include "context/build_config.hpp"
 #include "csp_hash.hpp"
-#include "platform/assets.hpp"
+#include "platform/assets/assets.hpp"
 
 namespace fixture {
 // Generated from tests/unit/asset_fixtures by the same build step as the

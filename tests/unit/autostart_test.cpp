@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/dispatch.hpp"
-#include "platform/autostart.hpp"
+#include "platform/components/autostart.hpp"
 #include "test_support.hpp"
 
 namespace shell {
@@ -31,7 +31,7 @@ class AutostartCommands : public ::testing::Test {
     platform::AppContext context;
     context.config.identifier = testing::TEST_IDENTIFIER;
     context.config.product_name = "QuorvANta UAE FTA e-invoicing";
-    platform::AppSpec spec;
+    platform::AppConfig spec;
     if (registered) spec.components.push_back(platform::component::Autostart{});
     return platform::fake::make_fake_app(dir.path(), std::move(context), std::move(spec));
   }

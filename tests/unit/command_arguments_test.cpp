@@ -18,7 +18,7 @@ using platform::Json;
 class CommandArguments : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::AppSpec spec;
+    platform::AppConfig spec;
     spec.components = testing::shell_components();
     spec.command_handler = dispatch_command;
     platform::StateMap state;

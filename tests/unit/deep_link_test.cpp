@@ -7,7 +7,7 @@
 #include "deep_link/deep_link.hpp"
 #include "deep_link/second_instance.hpp"
 #include "lib/setup.hpp"
-#include "platform/deep_links.hpp"
+#include "platform/components/deep_links.hpp"
 #include "test_support.hpp"
 #include "windows/first_page.hpp"
 
@@ -23,7 +23,7 @@ platform::fake::FakeApp make_linked_app(const std::filesystem::path& root,
                                         std::vector<std::string> launch_args = {},
                                         bool with_pending = true) {
   static const platform::AppContext context = build_app_context(EMBEDDED_ASSETS);
-  platform::AppSpec spec;
+  platform::AppConfig spec;
   spec.components = testing::shell_components();
   platform::StateMap state;
   state.manage(ZoomState(1.0));
@@ -264,7 +264,7 @@ TEST(SecondLaunch, ItsLinksWaitForThePageAndAreAnnouncedByBothRoads) {
     SCOPED_TRACE(c.what);
     testing::TempDir dir;
     static const platform::AppContext context = build_app_context(EMBEDDED_ASSETS);
-    platform::AppSpec spec;
+    platform::AppConfig spec;
     spec.components = testing::shell_components();
     spec.components.front() = platform::component::SingleInstance{handle_second_instance};
     platform::StateMap state;
@@ -361,7 +361,7 @@ TEST(CurrentDeepLinks, ComeFromTheConfigurationsSchemesOnlyAndNeedTheComponent) 
   platform::AppContext context;
   context.config.components["deep-link"] = {
       {"desktop", {{"schemes", {"Other-App", "quorvanta-einvoice"}}}}};
-  platform::AppSpec with_component;
+  platform::AppConfig with_component;
   with_component.components = {platform::component::DeepLinks{}};
   auto fx = platform::fake::make_fake_app(dir.path(), context, with_component);
   fx.backend->set_launch_arguments(args);

@@ -9,7 +9,7 @@
 
 #include "context/embedded_assets.hpp"
 #include "csp_hash.hpp"
-#include "platform/assets.hpp"
+#include "platform/assets/assets.hpp"
 
 // The real table, built from dist/ through its staged copy in the build
 // folder.

@@ -35,7 +35,7 @@ struct FrameworkCommands : ::testing::Test {
   platform::fake::FakeApp fx = make(shell_context());
 
   platform::fake::FakeApp make(platform::AppContext context) {
-    platform::AppSpec spec;
+    platform::AppConfig spec;
     spec.components = testing::shell_components();
     spec.command_handler = dispatch_command;
     platform::StateMap state;

@@ -323,7 +323,7 @@ TEST_F(ContextMenuFixture, TwoQuickCallsEachSettleWithAMenuOfTheirOwn) {
 }
 
 TEST_F(ContextMenuFixture, AChoiceFromThePopupReachesTheHandler) {
-  platform::AppSpec spec;
+  platform::AppConfig spec;
   spec.menu_handler = handle_menu_event;
   testing::TempDir own;
   auto app = platform::fake::make_fake_app(own.path(), {}, std::move(spec));

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "context/build_config.hpp"
-#include "platform/url_opener.hpp"
+#include "platform/components/url_opener.hpp"
 #include "test_support.hpp"
 #include "windows/windows.hpp"
 

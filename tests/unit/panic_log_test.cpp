@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "lib/panic_log.hpp"
-#include "platform/panic.hpp"
+#include "platform/base/panic.hpp"
 #include "test_support.hpp"
 
 namespace shell {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/semver.hpp"
+#include "platform/base/semver.hpp"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/file_read.hpp"
-#include "platform/file_replace.hpp"
+#include "platform/base/file_read.hpp"
+#include "platform/base/file_replace.hpp"
 #include "test_support.hpp"
 
 namespace shell {

@@ -36,7 +36,7 @@ inline platform::fake::FakeApp make_shell_app(const std::filesystem::path& root)
   platform::AppContext context;
   context.config.identifier = TEST_IDENTIFIER;
   context.default_window_icon = default_window_icon();
-  platform::AppSpec spec;
+  platform::AppConfig spec;
   spec.components = shell_components();
   platform::StateMap state;
   state.manage(ZoomState(1.0));

@@ -4,7 +4,7 @@
 
 #include "commands/tray.hpp"
 #include "context/default_window_icon.hpp"
-#include "platform/autostart.hpp"
+#include "platform/components/autostart.hpp"
 #include "test_support.hpp"
 
 namespace shell {
@@ -22,7 +22,7 @@ class Tray : public ::testing::Test {
     context.config.identifier = testing::TEST_IDENTIFIER;
     context.config.product_name = "Quorvanta E-Invoice";
     context.default_window_icon = default_window_icon();
-    platform::AppSpec spec;
+    platform::AppConfig spec;
     spec.components = testing::shell_components();
     fx = platform::fake::make_fake_app(dir.path(), std::move(context), std::move(spec));
   }
@@ -92,7 +92,8 @@ TEST_F(Tray, TheCheckItemStartsAsStartAtLoginIsAndAnUnreadableStateCountsAsOff) 
 
   // An entry that is a link to itself cannot be read.
   testing::TempDir other;
-  auto unreadable = platform::fake::make_fake_app(other.path(), fx.app->context(), fx.app->spec());
+  auto unreadable =
+      platform::fake::make_fake_app(other.path(), fx.app->context(), fx.app->config());
   const auto looped =
       other.path() / ".config" / "autostart" / (std::string(testing::TEST_IDENTIFIER) + ".desktop");
   std::filesystem::create_directories(looped.parent_path());
@@ -109,7 +110,7 @@ TEST_F(Tray, WithoutADefaultIconTheStepFailsAfterRegisteringTheCheckItem) {
   platform::AppContext context = fx.app->context();
   context.default_window_icon.reset();
   testing::TempDir other;
-  auto bare = platform::fake::make_fake_app(other.path(), context, fx.app->spec());
+  auto bare = platform::fake::make_fake_app(other.path(), context, fx.app->config());
   auto result = build_tray(*bare.app);
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error().message, "asset not found: default window icon not bundled");
@@ -167,7 +168,7 @@ TEST_F(Tray, MenuItemsActOnTheMainWindow) {
   };
   for (const auto& c : cases) {
     testing::TempDir other;
-    auto app = platform::fake::make_fake_app(other.path(), fx.app->context(), fx.app->spec());
+    auto app = platform::fake::make_fake_app(other.path(), fx.app->context(), fx.app->config());
     ASSERT_TRUE(app.app->build_window(testing::window_named("main", c.visible_before)));
     handle_tray_menu_event(app.app, c.id);
     EXPECT_EQ(app.backend->window("main")->calls(), c.calls) << c.id;

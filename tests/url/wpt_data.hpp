@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/json.hpp"
+#include "platform/base/json.hpp"
 
 namespace url_test {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/assets.hpp"
+#include "platform/assets/assets.hpp"
 
 namespace asset_table {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform/result.hpp"
+#include "platform/base/result.hpp"
 
 namespace asset_table {
 

@@ -1,0 +1,62 @@
+#include <array>
+
+#include "platform/components/framework_command.hpp"
+#include "platform/core/app.hpp"
+#include "platform/core/command_args.hpp"
+
+namespace platform {
+namespace {
+
+// The page API keeps its listeners in the page: asking here is how a page
+// learns whether it may hear events at all, and unlistening drops the
+// page's own entry.
+void listen(App&, const CommandCall& call) {
+  auto event = args::string(call.args, call.name, "event");
+  if (!event) return settle(call, event.error());
+  if (!is_valid_event_name(*event)) return settle(call, Error{"invalid event name: " + *event});
+  settle(call, Json(nullptr));
+}
+
+Json payload_of(const CommandCall& call) {
+  if (!call.args.is_object()) return nullptr;
+  auto it = call.args.find("payload");
+  return it == call.args.end() ? Json(nullptr) : *it;
+}
+
+void emit(App& app, const CommandCall& call) {
+  auto event = args::string(call.args, call.name, "event");
+  if (!event) return settle(call, event.error());
+  auto done = app.emit(*event, payload_of(call));
+  settle(call, done ? Result<Json>(nullptr) : Result<Json>(done.error()));
+}
+
+// The target is a window's label, or an object that names one.
+Result<std::string> target_label(const CommandCall& call) {
+  if (call.args.is_object()) {
+    auto it = call.args.find("target");
+    if (it != call.args.end() && it->is_object()) return args::string(*it, call.name, "label");
+  }
+  return args::string(call.args, call.name, "target");
+}
+
+void emit_to(App& app, const CommandCall& call) {
+  auto target = target_label(call);
+  if (!target) return settle(call, target.error());
+  auto event = args::string(call.args, call.name, "event");
+  if (!event) return settle(call, event.error());
+  auto done = app.emit_to(*target, *event, payload_of(call));
+  settle(call, done ? Result<Json>(nullptr) : Result<Json>(done.error()));
+}
+
+constexpr std::array COMMANDS = {
+    FrameworkCommand{"event.listen", listen, true},
+    FrameworkCommand{"event.unlisten", listen, true},
+    FrameworkCommand{"event.emit", emit},
+    FrameworkCommand{"event.emit_to", emit_to},
+};
+
+}  // namespace
+
+std::span<const FrameworkCommand> event_commands() { return COMMANDS; }
+
+}  // namespace platform
