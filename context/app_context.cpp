@@ -68,7 +68,8 @@ platform::PackageIdentity make_package_identity(std::string_view version) {
   return {PRODUCT_NAME, std::move(parsed).value(), "", DESCRIPTION, PACKAGE_NAME};
 }
 
-platform::AppContext build_app_context(platform::EmbeddedAssets assets) {
+platform::AppContext build_app_context(platform::EmbeddedAssets assets,
+                                       std::span<const std::string_view> commands) {
   platform::CompiledConfig config;
   config.product_name = PRODUCT_NAME;
   config.version = VERSION;
@@ -88,10 +89,10 @@ platform::AppContext build_app_context(platform::EmbeddedAssets assets) {
   context.default_window_icon = default_window_icon();
   context.package = make_package_identity(VERSION);
   context.global_api_scripts.assign(GLOBAL_API_SCRIPTS.begin(), GLOBAL_API_SCRIPTS.end());
-  context.manifests = app_manifests();
+  context.manifests = app_manifests(commands);
   // The patterns are constants of the build: one that does not compile is a
   // defect of the build, and start-up ends here.
-  auto access = platform::acl::resolve(context.manifests, window_capabilities());
+  auto access = platform::acl::resolve(context.manifests, window_capabilities(commands));
   if (!access)
     platform::panic("the command-access table does not resolve: " + access.error().message);
   context.access = std::move(access).value();

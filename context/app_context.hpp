@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "platform/assets/assets.hpp"
@@ -14,7 +15,9 @@ extern const std::string_view CONTENT_SECURITY_POLICY;
 // when it is not one.
 platform::PackageIdentity make_package_identity(std::string_view version);
 
-// The compiled-in application context, with its own copy of `assets`.
-platform::AppContext build_app_context(platform::EmbeddedAssets assets);
+// The compiled-in application context, with its own copy of `assets`; its
+// access lists grant the shell's `commands` (the names of its command table).
+platform::AppContext build_app_context(platform::EmbeddedAssets assets,
+                                       std::span<const std::string_view> commands);
 
 }  // namespace shell

@@ -7,19 +7,20 @@
 
 namespace shell {
 
-platform::acl::Manifest shell_manifest() {
+platform::acl::Manifest shell_manifest(std::span<const std::string_view> commands) {
   platform::acl::Manifest manifest;
-  platform::acl::add_command_permissions(manifest, {SHELL_COMMANDS.begin(), SHELL_COMMANDS.end()});
+  platform::acl::add_command_permissions(manifest, {commands.begin(), commands.end()});
   return manifest;
 }
 
-platform::acl::Manifests app_manifests() {
+platform::acl::Manifests app_manifests(std::span<const std::string_view> commands) {
   platform::acl::Manifests manifests = platform::acl::component_manifests();
-  manifests.emplace(platform::acl::APP_MANIFEST_KEY, shell_manifest());
+  manifests.emplace(platform::acl::APP_MANIFEST_KEY, shell_manifest(commands));
   return manifests;
 }
 
-std::vector<platform::acl::Capability> window_capabilities() {
+std::vector<platform::acl::Capability> window_capabilities(
+    std::span<const std::string_view> commands) {
   platform::acl::Capability main{
       .identifier = "main-capability",
       .windows = {"main"},
@@ -30,7 +31,7 @@ std::vector<platform::acl::Capability> window_capabilities() {
                       build_config::DEV_ORIGIN},
       .permissions = {},
   };
-  for (std::string_view command : SHELL_COMMANDS)
+  for (std::string_view command : commands)
     main.permissions.push_back(platform::acl::allow_permission_id(command));
   main.permissions.insert(main.permissions.end(), {
                                                       "framework:default",

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -8,23 +8,19 @@
 
 namespace shell {
 
-// The shell's own commands, in the order of the command table.
-inline constexpr std::array<std::string_view, 14> SHELL_COMMANDS = {
-    "vq_print",         "vq_save_pdf",      "vq_zoom_in",
-    "vq_zoom_out",      "vq_zoom_reset",    "vq_take_pending_deep_link",
-    "vq_set_badge",     "vq_request_exit",  "vq_show_context_menu",
-    "vq_clear_cache",   "vq_reload_main",   "vq_open_shortcuts",
-    "vq_get_autostart", "vq_set_autostart",
-};
+// `commands` are the names of the shell's command table, which the shell
+// hands in: the access lists grant those and no other.
 
 // The allow and the deny permission of each shell command; nothing else.
-platform::acl::Manifest shell_manifest();
+platform::acl::Manifest shell_manifest(std::span<const std::string_view> commands);
 
 // Every manifest the context carries: the framework's and the shell's.
-platform::acl::Manifests app_manifests();
+platform::acl::Manifests app_manifests(std::span<const std::string_view> commands);
 
 // What the main and the splash window may call; the shortcut window has no
-// capability at all.
-std::vector<platform::acl::Capability> window_capabilities();
+// capability at all. The splash's grant names its Retry command: without that
+// command among `commands` the capabilities do not resolve.
+std::vector<platform::acl::Capability> window_capabilities(
+    std::span<const std::string_view> commands);
 
 }  // namespace shell

@@ -1,5 +1,6 @@
 #include "commands/dispatch.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -19,6 +20,8 @@ struct ShellCommand {
   CommandBody body;
 };
 
+// The one list of the shell's commands: dispatch reads it, and the access
+// lists grant its names, so a name cannot be granted but not dispatched.
 constexpr std::array COMMANDS = {
     ShellCommand{"vq_print", vq_print},
     ShellCommand{"vq_save_pdf", vq_save_pdf},
@@ -36,13 +39,36 @@ constexpr std::array COMMANDS = {
     ShellCommand{"vq_set_autostart", vq_set_autostart},
 };
 
+constexpr auto NAMES = [] {
+  std::array<std::string_view, COMMANDS.size()> names{};
+  std::ranges::transform(COMMANDS, names.begin(), &ShellCommand::name);
+  return names;
+}();
+
+// A permission id turns every underscore into a hyphen: with names of
+// lower-case letters, digits and underscores only, each id still names one
+// command.
+constexpr bool well_formed(std::string_view name) {
+  return name.starts_with("vq_") && std::ranges::all_of(name, [](char c) {
+           return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+         });
+}
+
+constexpr bool each_once(std::array<std::string_view, COMMANDS.size()> names) {
+  std::ranges::sort(names);
+  return std::ranges::adjacent_find(names) == names.end();
+}
+
+static_assert(std::ranges::all_of(NAMES, well_formed), "command names are vq_ and snake_case");
+static_assert(each_once(NAMES), "each command name stands once in the table");
+
 }  // namespace
 
+std::span<const std::string_view> shell_command_names() { return NAMES; }
+
 bool dispatch_command(platform::AppHandle app, platform::CommandCall call) {
-  const ShellCommand* command = nullptr;
-  for (const auto& candidate : COMMANDS)
-    if (candidate.name == call.name) command = &candidate;
-  if (!command) return false;
+  const auto command = std::ranges::find(COMMANDS, call.name, &ShellCommand::name);
+  if (command == COMMANDS.end()) return false;
   // Everything of the command, its arguments included, runs in its own task.
   app->runtime().spawn([app, call = std::move(call), body = command->body] {
     CommandResult result = body(*app, call);

@@ -40,7 +40,8 @@ void run() {
   builder.invoke_handler(dispatch_command).on_menu_event(handle_menu_event).setup(setup_app);
 
   auto context = platform::run_on_thread<platform::AppContext>(
-      CONTEXT_THREAD_STACK, [assets = EMBEDDED_ASSETS] { return build_app_context(assets); });
+      CONTEXT_THREAD_STACK,
+      [assets = EMBEDDED_ASSETS] { return build_app_context(assets, shell_command_names()); });
   if (!context) platform::panic("failed to spawn the context thread: " + context.error().message);
 
   auto app = builder.build(std::move(context).value());

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "commands/dispatch.hpp"
 #include "context/app_context.hpp"
 #include "context/build_config.hpp"
 #include "context/default_window_icon.hpp"
@@ -35,7 +36,8 @@ std::string web_host() {
 
 class AppContextTest : public ::testing::Test {
  protected:
-  platform::AppContext context = shell::build_app_context(shell::EMBEDDED_ASSETS);
+  platform::AppContext context =
+      shell::build_app_context(shell::EMBEDDED_ASSETS, shell::shell_command_names());
 };
 
 TEST_F(AppContextTest, ProductNameIsNotTheDisplayName) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "commands/dispatch.hpp"
 #include "context/app_context.hpp"
 #include "context/build_config.hpp"
 #include "context/command_access.hpp"
@@ -33,7 +34,7 @@ TEST(ShellManifest, OneAllowAndOneDenyPerCommandByTheNamingRule) {
       {"vq_zoom_out", "vq-zoom-out"},
       {"vq_zoom_reset", "vq-zoom-reset"},
   };
-  const auto manifest = shell_manifest();
+  const auto manifest = shell_manifest(shell_command_names());
   EXPECT_FALSE(manifest.default_set);
   EXPECT_TRUE(manifest.permission_sets.empty());
   std::set<std::string> expected_ids;
@@ -60,7 +61,7 @@ TEST(ShellManifest, OneAllowAndOneDenyPerCommandByTheNamingRule) {
 class CommandAccessTable : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    context = new platform::AppContext(build_app_context(EMBEDDED_ASSETS));
+    context = new platform::AppContext(build_app_context(EMBEDDED_ASSETS, shell_command_names()));
   }
   static void TearDownTestSuite() { delete context; }
   static platform::AppContext* context;
@@ -113,6 +114,27 @@ TEST_F(CommandAccessTable, GrantsWhatTheCapabilitiesName) {
   EXPECT_EQ(reload[1].remote->source, "https://*." + std::string(build_config::MAKER_DOMAIN));
   EXPECT_EQ(reload[2].remote->source, build_config::DEV_ORIGIN);
   EXPECT_TRUE(reload[3].local());
+}
+
+TEST_F(CommandAccessTable, TheMainWindowMayCallEveryCommandOfTheTable) {
+  const std::string app = "https://app." + std::string(build_config::MAKER_DOMAIN) + "/en/";
+  for (std::string_view name : shell_command_names()) {
+    EXPECT_EQ(entries(name), name == "vq_reload_main" ? 4u : 3u) << name;
+    EXPECT_TRUE(platform::acl::check(context->access, name, "main", "main", CallOrigin{false, app}))
+        << name;
+  }
+}
+
+// A grant of a command that the table does not hold stops the context build.
+TEST(WindowCapabilities, DoNotResolveWithoutTheCommandsTheyGrant) {
+  std::vector<std::string_view> without_retry;
+  for (std::string_view name : shell_command_names())
+    if (name != "vq_reload_main") without_retry.push_back(name);
+  const auto table =
+      platform::acl::resolve(app_manifests(without_retry), window_capabilities(without_retry));
+  ASSERT_FALSE(table);
+  EXPECT_EQ(table.error().message,
+            "capability splash-capability: unknown permission allow-vq-reload-main");
 }
 
 // Whatever the build's settings, the configured web application's own pages

@@ -25,7 +25,8 @@ class CommandArguments : public ::testing::Test {
     state.manage(ZoomState(1.0));
     state.manage(PendingDeepLink{});
     state.manage(NetworkState(true));
-    fx = platform::fake::make_fake_app(dir.path(), build_app_context(EMBEDDED_ASSETS),
+    fx = platform::fake::make_fake_app(dir.path(),
+                                       build_app_context(EMBEDDED_ASSETS, shell_command_names()),
                                        std::move(spec), std::move(state));
     ASSERT_TRUE(fx.app->build_window(testing::window_named("main")));
     main = fx.backend->window("main");

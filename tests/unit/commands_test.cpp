@@ -4,7 +4,8 @@
 
 #include "commands/dispatch.hpp"
 #include "commands/page_commands.hpp"
-#include "context/command_access.hpp"
+#include "context/app_context.hpp"
+#include "context/embedded_assets.hpp"
 #include "lib/log.hpp"
 #include "test_support.hpp"
 #include "zoom/zoom_level.hpp"
@@ -61,12 +62,21 @@ struct CommandFixture : ::testing::Test {
   }
 };
 
-TEST_F(CommandFixture, EveryCommandThePermissionsNameIsDispatched) {
-  for (std::string_view name : SHELL_COMMANDS) {
-    platform::CommandCall call{std::string(name), Json::object(), "main", "",
+// The access lists and dispatch read one table: every application command
+// the access table grants is dispatched, and there are as many as the table
+// has names.
+TEST_F(CommandFixture, EveryCommandTheAccessListsGrantIsDispatched) {
+  const auto context = build_app_context(EMBEDDED_ASSETS, shell_command_names());
+  std::size_t granted = 0;
+  for (const auto& [name, entries] : context.access.allowed) {
+    if (name.find('.') != std::string::npos) continue;  // a framework command
+    ++granted;
+    platform::CommandCall call{name, Json::object(), "main", "",
                                std::make_shared<platform::Responder>([](bool, const Json&) {})};
     EXPECT_TRUE(dispatch_command(fx.app, std::move(call))) << name;
   }
+  EXPECT_EQ(granted, shell_command_names().size());
+  EXPECT_EQ(granted, 14u);
   fx.backend->fake_runtime().run_until_idle();
 }
 

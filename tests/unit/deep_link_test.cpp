@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "commands/dispatch.hpp"
 #include "context/app_context.hpp"
 #include "context/build_config.hpp"
 #include "context/embedded_assets.hpp"
@@ -22,7 +23,8 @@ using platform::url::Url;
 platform::fake::FakeApp make_linked_app(const std::filesystem::path& root,
                                         std::vector<std::string> launch_args = {},
                                         bool with_pending = true) {
-  static const platform::AppContext context = build_app_context(EMBEDDED_ASSETS);
+  static const platform::AppContext context =
+      build_app_context(EMBEDDED_ASSETS, shell_command_names());
   platform::AppConfig spec;
   spec.components = testing::shell_components();
   platform::StateMap state;
@@ -263,7 +265,8 @@ TEST(SecondLaunch, ItsLinksWaitForThePageAndAreAnnouncedByBothRoads) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     testing::TempDir dir;
-    static const platform::AppContext context = build_app_context(EMBEDDED_ASSETS);
+    static const platform::AppContext context =
+        build_app_context(EMBEDDED_ASSETS, shell_command_names());
     platform::AppConfig spec;
     spec.components = testing::shell_components();
     spec.components.front() = platform::component::SingleInstance{handle_second_instance};

@@ -24,7 +24,8 @@ struct Settled {
 };
 
 const platform::AppContext& shell_context() {
-  static const platform::AppContext context = build_app_context(EMBEDDED_ASSETS);
+  static const platform::AppContext context =
+      build_app_context(EMBEDDED_ASSETS, shell_command_names());
   return context;
 }
 
