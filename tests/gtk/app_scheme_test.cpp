@@ -1,8 +1,8 @@
 // The embedded-page protocol: what it serves, with which headers, to whom.
 #include "harness.hpp"
-#include "loopback_server.hpp"
 #include "platform/gtk/csp.hpp"
 #include "test_assets.hpp"
+#include "tests/common/loopback.hpp"
 
 namespace gtk_test {
 namespace {

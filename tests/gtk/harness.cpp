@@ -24,6 +24,11 @@ std::vector<MenuEvent> menu_ids;
 }  // namespace
 
 platform::App& app() { return *the_app; }
+
+test_common::HttpServer& server() {
+  static test_common::HttpServer instance;
+  return instance;
+}
 std::thread::id main_thread() { return the_main_thread; }
 
 bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {

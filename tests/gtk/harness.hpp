@@ -13,6 +13,7 @@
 
 #include "platform/core/app.hpp"
 #include "platform/gtk/page_channel.hpp"
+#include "tests/common/loopback.hpp"
 #include "x11_probe.hpp"
 
 namespace gtk_test {
@@ -24,6 +25,9 @@ using namespace std::chrono_literals;
 platform::App& app();
 std::thread::id main_thread();
 int run_tests_in_app();
+
+// The one loopback HTTP server of the test process, started on first use.
+test_common::HttpServer& server();
 
 // Polls `condition` until it holds or `timeout` passes.
 bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s);

@@ -10,8 +10,8 @@
 #include "commands/app_menu.hpp"
 #include "commands/context_menu.hpp"
 #include "harness.hpp"
-#include "loopback_server.hpp"
 #include "platform/gtk/main_thread.hpp"
+#include "tests/common/loopback.hpp"
 
 namespace gtk_test {
 namespace {

@@ -2,7 +2,7 @@
 #include <set>
 
 #include "harness.hpp"
-#include "loopback_server.hpp"
+#include "tests/common/loopback.hpp"
 
 namespace gtk_test {
 namespace {
@@ -48,10 +48,10 @@ __DESKTOP__.core.invoke('test.report', { opener: true });
                  "<!DOCTYPE html><title>Opened target</title><p>target</p>");
 }
 
-std::vector<LoopbackServer::Request> target_requests() {
-  std::vector<LoopbackServer::Request> found;
+std::vector<test_common::HttpServer::Request> target_requests() {
+  std::vector<test_common::HttpServer::Request> found;
   for (const auto& request : server().requests())
-    if (request.path.rfind("/target.html", 0) == 0) found.push_back(request);
+    if (request.target.rfind("/target.html", 0) == 0) found.push_back(request);
   return found;
 }
 
@@ -84,9 +84,9 @@ TEST(NewWindow, AnAllowedRequestOpensAWindowOfItsOwnInTheSameSession) {
   ASSERT_TRUE(wait_until([] { return target_requests().size() == 2; }, 60s));
   std::set<std::string> paths;
   for (const auto& request : target_requests()) {
-    paths.insert(request.path);
+    paths.insert(request.target);
     auto cookie = request.headers.find("cookie");
-    ASSERT_NE(cookie, request.headers.end()) << request.path;
+    ASSERT_NE(cookie, request.headers.end()) << request.target;
     EXPECT_EQ(cookie->second, "session=opener");
   }
   EXPECT_EQ(paths, (std::set<std::string>{"/target.html?link", "/target.html?script"}));

@@ -1,8 +1,8 @@
 // The page API: events into pages, command calls out of them with the
 // calling frame's own URI, and the start-up scripts.
 #include "harness.hpp"
-#include "loopback_server.hpp"
 #include "platform/gtk/page_json.hpp"
+#include "tests/common/loopback.hpp"
 
 namespace gtk_test {
 namespace {

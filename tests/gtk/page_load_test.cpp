@@ -1,12 +1,7 @@
 // Page-load events, the user agent, and work between threads.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "harness.hpp"
-#include "loopback_server.hpp"
 #include "platform/gtk/main_thread.hpp"
+#include "tests/common/loopback.hpp"
 
 namespace gtk_test {
 namespace {
@@ -39,7 +34,7 @@ void report_documents(platform::WindowOptions& options) {
 
 TEST(PageLoad, AFailedLoadFinishesOnceAndItsErrorPageReportsNothing) {
   const std::string url =
-      "http://127.0.0.1:" + std::to_string(LoopbackServer::closed_port()) + "/nothing";
+      "http://127.0.0.1:" + std::to_string(test_common::closed_port()) + "/nothing";
   const std::string label = unique_name("refused");
   auto options = page_window(label, url);
   report_documents(options);
@@ -70,17 +65,9 @@ TEST(PageLoad, AFailedLoadFinishesOnceAndItsErrorPageReportsNothing) {
 
 TEST(PageLoad, ADocumentThatArrivedIsCommittedWhileAnImageStillLoads) {
   // The image's server never answers: the load never finishes.
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(listener, 8), 0);
-  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const test_common::Listener never_answers(AF_INET, 8);
   const std::string image =
-      "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/never.png";
+      "http://" + test_common::loopback_target(AF_INET, never_answers.port) + "/never.png";
   server().serve("/slow-image.html", "text/html", "<p>text</p><img src=\"" + image + "\">");
 
   const std::string label = unique_name("slow-image");
@@ -94,11 +81,10 @@ TEST(PageLoad, ADocumentThatArrivedIsCommittedWhileAnImageStillLoads) {
   EXPECT_TRUE(state->committed);
   EXPECT_FALSE(state->failed);
   EXPECT_EQ(loads->loads().size(), 1u) << "started, not finished";
-  ::close(listener);
 }
 
 TEST(PageLoad, AReloadFromTheErrorPageAsksForTheFailedPageAgain) {
-  const std::uint16_t port = LoopbackServer::closed_port();
+  const std::uint16_t port = test_common::closed_port();
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/later.html";
   const std::string label = unique_name("reload-after-error");
   auto options = page_window(label, url);
@@ -107,7 +93,7 @@ TEST(PageLoad, AReloadFromTheErrorPageAsksForTheFailedPageAgain) {
   auto window = build(options);
   ASSERT_TRUE(wait_for_report(label, "document", 60s)) << "the error page shows";
 
-  LoopbackServer later(port);
+  test_common::HttpServer later({}, port);
   later.serve("/later.html", "text/html", "<p>later</p>");
   ASSERT_TRUE(window.eval("window.location.reload()"));
   ASSERT_TRUE(wait_until([&] { return loads->loads().size() >= 4; }));
@@ -115,23 +101,15 @@ TEST(PageLoad, AReloadFromTheErrorPageAsksForTheFailedPageAgain) {
   EXPECT_EQ(seen[3].event, PageLoadEvent::finished);
   EXPECT_EQ(seen[3].url, url);
   ASSERT_EQ(later.requests().size(), 1u);
-  EXPECT_EQ(later.requests()[0].path, "/later.html");
+  EXPECT_EQ(later.requests()[0].target, "/later.html");
   EXPECT_EQ(window.url().value(), url);
 }
 
 TEST(PageLoad, ALoadReplacedByAnotherFinishesOnlyAsTheOther) {
   // A listener that never accepts: the first load waits until it is replaced.
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(listener, 8), 0);
-  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const test_common::Listener never_accepts(AF_INET, 8);
   const std::string hanging =
-      "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/hangs";
+      "http://" + test_common::loopback_target(AF_INET, never_accepts.port) + "/hangs";
 
   server().serve("/instead.html", "text/html", "<p>instead</p>");
   const std::string instead = server().url("/instead.html");
@@ -147,7 +125,6 @@ TEST(PageLoad, ALoadReplacedByAnotherFinishesOnlyAsTheOther) {
   EXPECT_EQ(seen[1].url, instead);
   EXPECT_EQ(seen[2].event, PageLoadEvent::finished);
   EXPECT_EQ(seen[2].url, instead);
-  ::close(listener);
 }
 
 TEST(PageLoad, AHandlerOnTheMainThreadMayCallTheWindow) {
@@ -187,8 +164,8 @@ TEST(PageLoad, UserAgentIsTheWindowsOwnOrTheWebViewsDefault) {
       standard_loads->wait_for(PageLoadEvent::finished, server().url("/agent.html?default")));
   std::map<std::string, std::string> agents;
   for (auto& request : server().requests())
-    if (request.path.rfind("/agent.html", 0) == 0)
-      agents[request.path] = request.headers["user-agent"];
+    if (request.target.rfind("/agent.html", 0) == 0)
+      agents[request.target] = request.headers["user-agent"];
   EXPECT_EQ(agents["/agent.html?custom"], "Mozilla/5.0 TestShell/1.0.9");
   EXPECT_NE(agents["/agent.html?default"].find("AppleWebKit"), std::string::npos);
   EXPECT_EQ(agents["/agent.html?default"].find("TestShell"), std::string::npos);

@@ -5,7 +5,7 @@
 // address only, and the attacks run from the same server by the name
 // "localhost", a foreign origin.
 #include "harness.hpp"
-#include "loopback_server.hpp"
+#include "tests/common/loopback.hpp"
 
 namespace gtk_test {
 namespace {
@@ -55,7 +55,7 @@ Json report_of(const std::string& label, const std::string& key) {
 
 bool server_saw(const std::string& path) {
   for (const auto& request : server().requests())
-    if (request.path.rfind(path, 0) == 0) return true;
+    if (request.target.rfind(path, 0) == 0) return true;
   return false;
 }
 
@@ -115,7 +115,7 @@ TEST(CallerOrigin, ANavigationAnsweredWith204LendsNothing) {
   build(page_window(top_label, foreign_url("/foreign-204.html")));
   ASSERT_TRUE(wait_until([] {
     int seen = 0;
-    for (const auto& request : server().requests()) seen += request.path == "/allowed-no-content";
+    for (const auto& request : server().requests()) seen += request.target == "/allowed-no-content";
     return seen >= 2;
   }));
   server().serve("/after-204", "text/plain", "go");

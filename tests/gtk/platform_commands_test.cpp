@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "harness.hpp"
-#include "loopback_server.hpp"
 #include "platform/gtk/main_thread.hpp"
+#include "tests/common/loopback.hpp"
 #include "tests/common/temp_dir.hpp"
 
 namespace gtk_test {

@@ -13,10 +13,10 @@
 #include <variant>
 
 #include "harness.hpp"
-#include "loopback_server.hpp"
 #include "platform/components/url_opener.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "subprocess.hpp"
+#include "tests/common/loopback.hpp"
 #include "tests/common/temp_dir.hpp"
 
 // Last: Xlib's macros would clash with names above.

@@ -5,9 +5,9 @@
 
 #include "harness.hpp"
 #include "helpers.hpp"
-#include "loopback_server.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "subprocess.hpp"
+#include "tests/common/loopback.hpp"
 
 namespace gtk_test {
 namespace {

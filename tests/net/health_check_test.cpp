@@ -13,17 +13,17 @@
 #include <thread>
 #include <vector>
 
-#include "loopback.hpp"
 #include "network/health_check.hpp"
 #include "network/tcp_probe.hpp"
 #include "platform/fake/fake_backend.hpp"
 #include "test_support.hpp"
+#include "tests/common/loopback.hpp"
 
 namespace shell {
 namespace {
 
 using namespace std::chrono_literals;
-using net_testing::HttpServer;
+using test_common::HttpServer;
 using Reply = HttpServer::Reply;
 using Clock = std::chrono::steady_clock;
 
@@ -123,13 +123,13 @@ TEST(FetchServerStatusRequest, IsAPlainGetOnAConnectionOfItsOwn) {
   ASSERT_TRUE(fetch_server_status(server.url("/en?x=1")));
   ASSERT_TRUE(fetch_server_status(server.url("/en?x=1")));
   EXPECT_EQ(server.connections(), 2u);
-  const auto heads = server.request_heads();
-  ASSERT_EQ(heads.size(), 2u);
-  const std::string head = lower(heads[0]);
-  EXPECT_TRUE(head.starts_with("get /en?x=1 http/1.1\r\n")) << heads[0];
-  EXPECT_NE(head.find("\r\nhost: 127.0.0.1:"), std::string::npos) << heads[0];
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  const std::string head = lower(requests[0].head);
+  EXPECT_TRUE(head.starts_with("get /en?x=1 http/1.1\r\n")) << requests[0].head;
+  EXPECT_NE(head.find("\r\nhost: 127.0.0.1:"), std::string::npos) << requests[0].head;
   for (const char* header : {"user-agent:", "cookie:", "content-length:", "authorization:"})
-    EXPECT_EQ(head.find(header), std::string::npos) << heads[0];
+    EXPECT_EQ(head.find(header), std::string::npos) << requests[0].head;
 }
 
 // Each 3xx with a Location to a second server: followed or final.
@@ -188,8 +188,7 @@ TEST(FetchServerStatusRequest, SlowAServerThatNeverAnswersGivesNoResponseAfterTw
 // A self-signed certificate served by `openssl s_server`.
 class SelfSignedServer {
  public:
-  explicit SelfSignedServer(const std::filesystem::path& dir)
-      : port_(net_testing::closed_port(AF_INET)) {
+  explicit SelfSignedServer(const std::filesystem::path& dir) : port_(test_common::closed_port()) {
     const std::string key = (dir / "key.pem").string(), cert = (dir / "cert.pem").string();
     const std::string make_cert =
         "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
@@ -295,7 +294,7 @@ TEST_F(HealthCheckAgainstServer, OkAndClientErrorsAreHealthy) {
     HttpServer server(in_turn({HttpServer::status(code)}));
     const auto outcome = check(server.url());
     EXPECT_TRUE(outcome.lines.empty()) << code;
-    EXPECT_EQ(server.request_heads().size(), 1u) << code;
+    EXPECT_EQ(server.requests().size(), 1u) << code;
   }
   EXPECT_EQ(fx.backend->page_events_named(SERVER_OK_EVENT).size(), 2u);
   EXPECT_EQ(fx.backend->page_events().size(), 2u);
@@ -323,7 +322,7 @@ TEST_F(HealthCheckAgainstServer, AServerErrorThenNoAnswerIsHealthy) {
       check(server.url(), [](const std::string& u) { return fetch_server_status(u, 1s); });
   EXPECT_EQ(outcome.lines, std::vector<std::string>{first_line(500, server.url())});
   EXPECT_EQ(outcome.events, std::vector<std::string>{SERVER_OK_EVENT});
-  EXPECT_EQ(server.request_heads().size(), 2u);
+  EXPECT_EQ(server.requests().size(), 2u);
 }
 
 TEST_F(HealthCheckAgainstServer, NoAnswerIsHealthy) {
@@ -332,7 +331,7 @@ TEST_F(HealthCheckAgainstServer, NoAnswerIsHealthy) {
       check(server.url(), [](const std::string& u) { return fetch_server_status(u, 1s); });
   EXPECT_TRUE(outcome.lines.empty());
   EXPECT_EQ(outcome.events, std::vector<std::string>{SERVER_OK_EVENT});
-  EXPECT_EQ(server.request_heads().size(), 1u);
+  EXPECT_EQ(server.requests().size(), 1u);
 }
 
 TEST_F(HealthCheckAgainstServer, RedirectChainsCountTheFinalStatus) {

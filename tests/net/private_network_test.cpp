@@ -10,17 +10,17 @@
 #include <filesystem>
 #include <string>
 
-#include "loopback.hpp"
 #include "network/resolver_pool.hpp"
 #include "network/tcp_probe.hpp"
+#include "tests/common/loopback.hpp"
 
 namespace shell {
 namespace {
 
 using namespace std::chrono_literals;
-using net_testing::Fd;
-using net_testing::Listener;
-using net_testing::SilentListener;
+using test_common::Fd;
+using test_common::Listener;
+using test_common::SilentListener;
 using Clock = std::chrono::steady_clock;
 
 std::size_t thread_count() {

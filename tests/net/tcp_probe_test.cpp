@@ -5,17 +5,17 @@
 #include <chrono>
 #include <string>
 
-#include "loopback.hpp"
 #include "network/tcp_probe.hpp"
+#include "tests/common/loopback.hpp"
 
 namespace shell {
 namespace {
 
 using namespace std::chrono_literals;
-using net_testing::closed_port;
-using net_testing::Listener;
-using net_testing::loopback_target;
-using net_testing::SilentListener;
+using test_common::closed_port;
+using test_common::Listener;
+using test_common::loopback_target;
+using test_common::SilentListener;
 using Clock = std::chrono::steady_clock;
 
 struct Timed {
