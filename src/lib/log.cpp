@@ -19,7 +19,7 @@ std::atomic<bool> app_handle_filled{false};
 }  // namespace
 
 std::string one_line(std::string_view message) {
-  static constexpr char hex[] = "0123456789ABCDEF";
+  static constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
   std::string line;
   line.reserve(message.size());
   for (std::size_t i = 0; i < message.size(); ++i) {
@@ -32,16 +32,16 @@ std::string one_line(std::string_view message) {
       line += "\\t";
     } else if (byte < 0x20 || byte == 0x7F) {
       line += "\\x";
-      line += hex[byte >> 4];
-      line += hex[byte & 0xF];
+      line += HEX_DIGITS[byte >> 4];
+      line += HEX_DIGITS[byte & 0xF];
     } else if (byte == 0xC2 && i + 1 < message.size() &&
                static_cast<unsigned char>(message[i + 1]) >= 0x80 &&
                static_cast<unsigned char>(message[i + 1]) <= 0x9F) {
       // U+0080 to U+009F, the C1 controls (NEL among them).
       const auto low = static_cast<unsigned char>(message[++i]);
       line += "\\u00";
-      line += hex[low >> 4];
-      line += hex[low & 0xF];
+      line += HEX_DIGITS[low >> 4];
+      line += HEX_DIGITS[low & 0xF];
     } else {
       line += static_cast<char>(byte);
     }

@@ -93,7 +93,7 @@ std::string_view trim_whitespace(std::string_view text) {
 }
 
 std::optional<std::string> read_text_file(const std::filesystem::path& path) {
-  auto content = platform::read_small_file(path, max_text_file_bytes);
+  auto content = platform::read_small_file(path, MAX_TEXT_FILE_BYTES);
   if (!content || !is_valid_utf8(*content)) return std::nullopt;
   return content;
 }

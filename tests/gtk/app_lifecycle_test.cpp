@@ -86,7 +86,7 @@ TEST(SingleInstance, ASecondLaunchWritesNoWindowState) {
   ASSERT_TRUE(ready) << first.errors();
   // What the running instance saved meanwhile; the file is only ever
   // replaced whole, so any write gives it a new inode.
-  const auto file = home / helper_identifier / "window-state.json";
+  const auto file = home / HELPER_IDENTIFIER / "window-state.json";
   std::filesystem::create_directories(file.parent_path());
   { std::ofstream(file) << R"({"main": {"width": 900, "height": 700}})"; }
   struct stat before {};

@@ -37,7 +37,7 @@ int run_app(std::vector<platform::Component> components, std::function<void(App&
     if (body) app.runtime().spawn([&app, body] { body(app); });
     return platform::ok();
   });
-  auto app = builder.build(test_context(helper_identifier));
+  auto app = builder.build(test_context(HELPER_IDENTIFIER));
   if (!app) {
     std::cerr << "helper app not built: " << app.error().message << '\n';
     return 3;
@@ -194,7 +194,7 @@ int run_helper(int argc, char** argv) {
   if (mode == "exit-code") return run_app({}, [](App& app) { app.exit(7); });
   if (mode == "data-dir") {
     auto app =
-        platform::Builder(platform::make_desktop_backend()).build(test_context(helper_identifier));
+        platform::Builder(platform::make_desktop_backend()).build(test_context(HELPER_IDENTIFIER));
     if (!app) return 3;
     auto dir = app.value()->app_data_dir();
     print(dir ? Json{{"dir", dir->string()}} : Json{{"error", dir.error().message}});

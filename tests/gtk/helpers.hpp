@@ -14,6 +14,6 @@ int run_helper(int argc, char** argv);
 platform::Json geometry_report(const platform::Window& window, const XWindowFacts& facts);
 
 // Identifier of the helpers' apps.
-inline constexpr char helper_identifier[] = "example.gtktest.helper";
+inline constexpr char HELPER_IDENTIFIER[] = "example.gtktest.helper";
 
 }  // namespace gtk_test

@@ -10,7 +10,7 @@ namespace {
 using platform::Json;
 
 // Reports every event it hears, after reporting that it listens.
-const char listening_page[] = R"html(<!DOCTYPE html><script>
+const char LISTENING_PAGE[] = R"html(<!DOCTYPE html><script>
 __DESKTOP__.event.listen('test-event', (e) => __DESKTOP__.core.invoke('test.heard', { heard: e }))
   .then((unlisten) => {
     window.stopListening = unlisten;
@@ -27,7 +27,7 @@ std::vector<Json> heard_by(const std::string& label) {
 }
 
 TEST(PageEvents, EveryPageListenerHearsTheEvent) {
-  server().serve("/listen.html", "text/html", listening_page);
+  server().serve("/listen.html", "text/html", LISTENING_PAGE);
   build(page_window("listener-a", server().url("/listen.html?a")));
   build(page_window("listener-b", server().url("/listen.html?b")));
   ASSERT_TRUE(wait_for_report("listener-a", "listening"));
@@ -62,7 +62,7 @@ __DESKTOP__.event.listen('test-event', (e) => __DESKTOP__.core.invoke('test.hear
 }
 
 TEST(PageEvents, UnlistenStopsTheListener) {
-  server().serve("/listen.html", "text/html", listening_page);
+  server().serve("/listen.html", "text/html", LISTENING_PAGE);
   auto window = build(page_window("unlisten", server().url("/listen.html")));
   ASSERT_TRUE(wait_for_report("unlisten", "listening"));
   ASSERT_TRUE(app().emit("test-event", Json("first")));

@@ -21,7 +21,7 @@ std::string foreign_url(const std::string& path) {
 // Page helpers: `probe()` calls a command that only the allowed origin may
 // call and tells granted from refused; `attack(n, call)` makes n calls, one
 // after another, and counts.
-const char probe_script[] = R"js(
+const char PROBE_SCRIPT[] = R"js(
 const refusal = 'command event.listen not allowed';
 async function probe(invoke) {
   try {
@@ -44,7 +44,7 @@ function report(value) { return __DESKTOP__.core.invoke('test.report', value); }
 )js";
 
 std::string page(const std::string& script) {
-  return std::string("<!DOCTYPE html><body><script>") + probe_script + script + "</script></body>";
+  return std::string("<!DOCTYPE html><body><script>") + PROBE_SCRIPT + script + "</script></body>";
 }
 
 Json report_of(const std::string& label, const std::string& key) {

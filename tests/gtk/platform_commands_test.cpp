@@ -14,7 +14,7 @@ namespace {
 
 using platform::Json;
 
-const char reporting_page[] =
+const char REPORTING_PAGE[] =
     "<!DOCTYPE html><script>__DESKTOP__.core.invoke('test.report', { loaded: true })</script>";
 
 // Runs `command` in the window's page and reports how it settled under `key`.
@@ -35,7 +35,7 @@ Json settled(const std::string& label, const std::string& key) {
 }
 
 TEST(PlatformCommands, APageHidesAndShowsItsWindow) {
-  server().serve("/shown.html", "text/html", reporting_page);
+  server().serve("/shown.html", "text/html", REPORTING_PAGE);
   auto options = page_window(unique_name("hide-show"), server().url("/shown.html"));
   options.visible = true;
   auto window = build(options);
@@ -53,7 +53,7 @@ TEST(PlatformCommands, APageHidesAndShowsItsWindow) {
 }
 
 TEST(PlatformCommands, APageZoomsItsWebView) {
-  server().serve("/zoom.html", "text/html", reporting_page);
+  server().serve("/zoom.html", "text/html", REPORTING_PAGE);
   const std::string label = unique_name("zoom");
   auto window = build(page_window(label, server().url("/zoom.html")));
   ASSERT_TRUE(wait_for_report(label, "loaded"));
@@ -81,7 +81,7 @@ GtkWidget* open_chooser() {
 
 TEST(PlatformCommands, ASaveDialogAnswersTheChosenPathOrNull) {
   test_common::TempDir dir;
-  server().serve("/save.html", "text/html", reporting_page);
+  server().serve("/save.html", "text/html", REPORTING_PAGE);
   const std::string label = unique_name("save");
   auto window = build(page_window(label, server().url("/save.html")));
   ASSERT_TRUE(wait_for_report(label, "loaded"));

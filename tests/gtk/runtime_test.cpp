@@ -35,12 +35,12 @@ TEST(Runtime, BlockingWorkUpToTheBoundRunsAtOnceAndTasksStillRunBesideIt) {
   auto& runtime = app().runtime();
   // Every piece of work waits until all of them run at once: the pool has
   // to reach its bound. Meanwhile a task still wakes from its timer.
-  constexpr int pieces = WorkerRuntime::work_workers;
+  constexpr int PIECES = WorkerRuntime::work_workers;
   std::mutex mutex;
   std::condition_variable changed;
   int running = 0, finished = 0;
   bool task_woke = false, release = false;
-  for (int i = 0; i < pieces; ++i)
+  for (int i = 0; i < PIECES; ++i)
     runtime.spawn([&] {
       std::unique_lock lock(mutex);
       ++running;
@@ -50,7 +50,7 @@ TEST(Runtime, BlockingWorkUpToTheBoundRunsAtOnceAndTasksStillRunBesideIt) {
       changed.notify_all();
     });
   std::unique_lock lock(mutex);
-  ASSERT_TRUE(changed.wait_for(lock, 20s, [&] { return running == pieces; }));
+  ASSERT_TRUE(changed.wait_for(lock, 20s, [&] { return running == PIECES; }));
   lock.unlock();
   runtime.spawn([](platform::Runtime& rt, std::mutex& m, std::condition_variable& c,
                    bool& woke) -> platform::Task<> {
@@ -65,7 +65,7 @@ TEST(Runtime, BlockingWorkUpToTheBoundRunsAtOnceAndTasksStillRunBesideIt) {
   EXPECT_EQ(finished, 0);
   release = true;
   changed.notify_all();
-  EXPECT_TRUE(changed.wait_for(lock, 20s, [&] { return finished == pieces; }));
+  EXPECT_TRUE(changed.wait_for(lock, 20s, [&] { return finished == PIECES; }));
   EXPECT_LE(threads_named(WorkerRuntime::work_thread_name), WorkerRuntime::work_workers);
 }
 
@@ -102,8 +102,8 @@ TEST(Runtime, TenThousandEscapeHatchesWaitAsTimerEntriesNotThreads) {
   auto main = build(page_window("main", "about:blank"));
   const std::size_t before = threads_named();
   std::size_t most = before;
-  constexpr int calls = 10'000;
-  for (int i = 0; i < calls; ++i) {
+  constexpr int CALLS = 10'000;
+  for (int i = 0; i < CALLS; ++i) {
     platform::CommandCall call{"vq_reload_main", platform::Json::object(), "main", "",
                                std::make_shared<platform::Responder>([](bool, const auto&) {})};
     ASSERT_TRUE(shell::vq_reload_main(app(), call)) << i;

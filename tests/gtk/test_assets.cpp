@@ -11,15 +11,15 @@
 
 namespace gtk_test {
 
-const char hashed_inline_script[] = "window.hashedRan = true;";
-const char test_policy[] =
+const char HASHED_INLINE_SCRIPT[] = "window.hashedRan = true;";
+const char TEST_POLICY[] =
     "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' "
     "data:; object-src 'none'";
 
 namespace {
 
 // The embedded index page checks how it is served and reports it.
-const char index_html[] = R"html(<!DOCTYPE html>
+const char INDEX_HTML[] = R"html(<!DOCTYPE html>
 <html><head><meta charset="UTF-8"><title>embedded</title>
 <script src="page.js"></script>
 <script>window.hashedRan = true;</script>
@@ -27,7 +27,7 @@ const char index_html[] = R"html(<!DOCTYPE html>
 </head><body><p id="t">Connecting…</p></body></html>
 )html";
 
-const char page_js[] = R"js(
+const char PAGE_JS[] = R"js(
 window.violations = [];
 document.addEventListener('securitypolicyviolation', (e) => {
   window.violations.push({ directive: e.effectiveDirective, policy: e.originalPolicy });
@@ -49,15 +49,15 @@ window.addEventListener('load', async () => {
 });
 )js";
 
-const char framed_html[] = R"html(<!DOCTYPE html><html><head><meta charset="UTF-8">
+const char FRAMED_HTML[] = R"html(<!DOCTYPE html><html><head><meta charset="UTF-8">
 <script src="framed.js"></script></head><body>framed</body></html>
 )html";
 
-const char framed_js[] =
+const char FRAMED_JS[] =
     "__DESKTOP__.core.invoke('test.report', { framed: location.href, top: window === top });";
 
 // An embedded page that frames another one: the same scheme may.
-const char frame_host_html[] = R"html(<!DOCTYPE html><html><head><meta charset="UTF-8"></head>
+const char FRAME_HOST_HTML[] = R"html(<!DOCTYPE html><html><head><meta charset="UTF-8"></head>
 <body><iframe src="framed.html"></iframe></body></html>
 )html";
 
@@ -99,11 +99,11 @@ Table& table() {
   static Table t = [] {
     Table made;
     const std::pair<const char*, std::string_view> contents[] = {
-        {"/index.html", index_html},
-        {"/page.js", page_js},
-        {"/framed.html", framed_html},
-        {"/framed.js", framed_js},
-        {"/frame-host.html", frame_host_html},
+        {"/index.html", INDEX_HTML},
+        {"/page.js", PAGE_JS},
+        {"/framed.html", FRAMED_HTML},
+        {"/framed.js", FRAMED_JS},
+        {"/frame-host.html", FRAME_HOST_HTML},
         {"/data.json", "{\"ok\":true}"},
         {"/style.css", "p { color: black; }"},
         {"/logo.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>"},
@@ -120,7 +120,7 @@ Table& table() {
     broken.resize(broken.size() / 2);
     for (std::size_t i = 0; i < made.paths.size(); ++i)
       made.files.push_back({made.paths[i], made.stored[i]});
-    made.hash_source = sha256_source(hashed_inline_script);
+    made.hash_source = sha256_source(HASHED_INLINE_SCRIPT);
     made.index_hashes.push_back({platform::CspHashKind::script, made.hash_source});
     made.pages.push_back({"/index.html", made.index_hashes});
     return made;
@@ -152,7 +152,7 @@ platform::AppContext test_context(std::string identifier) {
   platform::AppContext context;
   context.config.product_name = "gtk backend tests";
   context.config.identifier = std::move(identifier);
-  context.config.content_security_policy = test_policy;
+  context.config.content_security_policy = TEST_POLICY;
   context.config.global_api = true;
   context.assets = platform::AssetProvider(test_assets());
   // Marks the order of the start-up scripts for the page tests.

@@ -8,8 +8,8 @@ namespace gtk_test {
 
 // The inline script of the embedded index page that the page's hash list
 // lets run, and the policy the test app serves its pages with.
-extern const char hashed_inline_script[];
-extern const char test_policy[];
+extern const char HASHED_INLINE_SCRIPT[];
+extern const char TEST_POLICY[];
 
 // A table of embedded files compressed at run time, with one corrupt stream
 // ("/broken.html") and a hash for index.html's first inline script.

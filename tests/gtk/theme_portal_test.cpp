@@ -20,7 +20,7 @@ namespace {
 
 using platform::Theme;
 
-constexpr char appearance[] = "org.freedesktop.appearance";
+constexpr char APPEARANCE[] = "org.freedesktop.appearance";
 
 // org.freedesktop.portal.Settings at /org/freedesktop/portal/desktop under
 // the portal's bus name, on a connection and a thread of its own, as the real
@@ -44,7 +44,7 @@ class StandInPortal {
   // Stores the value and announces it, as the portal does on a change.
   void set(std::uint32_t scheme) {
     scheme_ = scheme;
-    announce(appearance, "color-scheme", scheme);
+    announce(APPEARANCE, "color-scheme", scheme);
   }
 
   void announce(const char* space, const char* key, std::uint32_t value) {
@@ -81,7 +81,7 @@ class StandInPortal {
           R"(<signal name="SettingChanged"><arg type="s"/><arg type="s"/>
             <arg type="v"/></signal></interface></node>)";
       GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(xml.c_str(), nullptr);
-      static const GDBusInterfaceVTable vtable = {
+      static const GDBusInterfaceVTable VTABLE = {
           +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
               GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
             static_cast<StandInPortal*>(self)->answer(method, parameters, invocation);
@@ -90,7 +90,7 @@ class StandInPortal {
           nullptr,
           {}};
       g_dbus_connection_register_object(connection_, "/org/freedesktop/portal/desktop",
-                                        node->interfaces[0], &vtable, this, nullptr, nullptr);
+                                        node->interfaces[0], &VTABLE, this, nullptr, nullptr);
       g_dbus_node_info_unref(node);
       GVariant* reply = g_dbus_connection_call_sync(
           connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
@@ -118,7 +118,7 @@ class StandInPortal {
     const char* space = nullptr;
     const char* key = nullptr;
     g_variant_get(parameters, "(&s&s)", &space, &key);
-    if (std::string(space) != appearance || std::string(key) != "color-scheme") {
+    if (std::string(space) != APPEARANCE || std::string(key) != "color-scheme") {
       g_dbus_method_invocation_return_dbus_error(
           invocation, "org.freedesktop.portal.Error.NotFound", "Requested setting not found");
       return;
@@ -181,7 +181,7 @@ TEST(ThemePortal, PortalPreferenceLeadsAndGtkSettingsFillsIn) {
   ASSERT_TRUE(events->wait_for(1));
   EXPECT_EQ(window.theme().value(), Theme::light);
   // Another key of the appearance, and the same value again: no flip.
-  portal.announce(appearance, "accent-color", 1);
+  portal.announce(APPEARANCE, "accent-color", 1);
   portal.set(2);
   portal.set(1);
   ASSERT_TRUE(events->wait_for(2));

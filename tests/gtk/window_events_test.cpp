@@ -322,7 +322,7 @@ TEST(WindowEvents, FilesDraggedOntoTheWebViewArriveAsTheirPaths) {
 // The URL opener goes to the desktop's default handler. The test runs again
 // in a copy of itself whose XDG folders name a recording stand-in as the
 // default for web and mail links, so that no real browser is ever started.
-constexpr char opener_record_variable[] = "GTK_TEST_OPENER_RECORD";
+constexpr char OPENER_RECORD_VARIABLE[] = "GTK_TEST_OPENER_RECORD";
 
 std::vector<std::string> read_lines(const std::filesystem::path& path) {
   std::ifstream in(path);
@@ -438,7 +438,7 @@ std::vector<std::string> opened_in_recorded_run(const std::string& test_case) {
 
   auto run = run_self(
       {{"--gtest_filter=" + test_case},
-       {{opener_record_variable, record.string()},
+       {{OPENER_RECORD_VARIABLE, record.string()},
         {"XDG_CONFIG_HOME", (dir.path() / "config").string()},
         {"XDG_DATA_DIRS", (dir.path() / "share").string() + ":/usr/local/share:/usr/share"},
         {"XDG_CURRENT_DESKTOP", std::nullopt}},
@@ -451,14 +451,14 @@ std::vector<std::string> opened_in_recorded_run(const std::string& test_case) {
 }
 
 TEST(UrlOpener, APageWindowOpenGoesToTheDesktopsDefaultHandler) {
-  if (const char* record = std::getenv(opener_record_variable)) return open_from_a_page(record);
+  if (const char* record = std::getenv(OPENER_RECORD_VARIABLE)) return open_from_a_page(record);
   EXPECT_EQ(opened_in_recorded_run("UrlOpener.APageWindowOpenGoesToTheDesktopsDefaultHandler"),
             (std::vector<std::string>{"https://elsewhere.example/pay?order=7#top",
                                       "mailto:billing@example.com?subject=INV-7"}));
 }
 
 TEST(UrlOpener, OneClickOpensOneUrlHoweverOftenItsHandlerAsks) {
-  if (const char* record = std::getenv(opener_record_variable)) return flood_from_clicks(record);
+  if (const char* record = std::getenv(OPENER_RECORD_VARIABLE)) return flood_from_clicks(record);
   EXPECT_EQ(opened_in_recorded_run("UrlOpener.OneClickOpensOneUrlHoweverOftenItsHandlerAsks"),
             (std::vector<std::string>{"https://elsewhere.example/flood/0",
                                       "https://elsewhere.example/flood/0"}));

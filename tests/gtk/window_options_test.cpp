@@ -14,8 +14,8 @@ namespace {
 
 using platform::PageLoadEvent;
 
-constexpr unsigned long motif_function_maximize = 1ul << 4;
-constexpr int screen_width = 1920, screen_height = 1080;
+constexpr unsigned long MOTIF_FUNCTION_MAXIMIZE = 1ul << 4;
+constexpr int SCREEN_WIDTH = 1920, SCREEN_HEIGHT = 1080;
 
 platform::WindowOptions blank_window(const std::string& label) {
   return page_window(label, "about:blank");
@@ -79,7 +79,7 @@ TEST(WindowOptions, FixedWindowCannotBeResizedOrMaximized) {
   ASSERT_TRUE(facts->motif_functions);
   // Bit 0 set: the other bits name the functions that are taken away.
   EXPECT_TRUE(*facts->motif_functions & 1);
-  EXPECT_TRUE(*facts->motif_functions & motif_function_maximize);
+  EXPECT_TRUE(*facts->motif_functions & MOTIF_FUNCTION_MAXIMIZE);
   EXPECT_FALSE(has(facts->allowed_actions, "_NET_WM_ACTION_MAXIMIZE_HORZ"));
 
   request_maximize(*id);
@@ -122,8 +122,8 @@ TEST(WindowOptions, CenteredWindowAndCenterAreInTheMiddleOfTheScreen) {
   ASSERT_TRUE(id);
   auto near_middle = [](const XWindowFacts& f) {
     // The frame of the window manager shifts the client by its title bar.
-    return f.mapped && std::abs(f.x + f.width / 2 - screen_width / 2) <= 12 &&
-           std::abs(f.y + f.height / 2 - screen_height / 2) <= 40;
+    return f.mapped && std::abs(f.x + f.width / 2 - SCREEN_WIDTH / 2) <= 12 &&
+           std::abs(f.y + f.height / 2 - SCREEN_HEIGHT / 2) <= 40;
   };
   EXPECT_TRUE(wait_for_facts(*id, near_middle));
 

@@ -30,7 +30,7 @@ void write_text(const std::filesystem::path& file, const std::string& text) {
   std::ofstream(file) << text;
 }
 
-const SavedWindowState sample{640, 480, 20, -30, true, false, true};
+const SavedWindowState SAMPLE{640, 480, 20, -30, true, false, true};
 
 TEST(WindowStateFile, SavesOnlyTheSelectedPropertiesAndReadsThemBack) {
   TempDir dir;
@@ -39,7 +39,7 @@ TEST(WindowStateFile, SavesOnlyTheSelectedPropertiesAndReadsThemBack) {
   flags.position = false;
   flags.fullscreen = false;
   WindowStateFile writer(file, flags);
-  writer.put("main", sample);
+  writer.put("main", SAMPLE);
   ASSERT_TRUE(writer.save());
 
   const Json saved = Json::parse(read_text(file));
@@ -104,7 +104,7 @@ Run run_helper_in(const TempDir& dir, std::vector<std::string> args) {
 }
 
 std::filesystem::path state_file(const TempDir& dir) {
-  return dir.path() / "data" / helper_identifier / "window-state.json";
+  return dir.path() / "data" / HELPER_IDENTIFIER / "window-state.json";
 }
 
 TEST(WindowState, SizeAndPositionComeBackWithoutShowingTheWindow) {

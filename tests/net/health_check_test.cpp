@@ -58,7 +58,7 @@ HttpServer::Responder in_turn(std::vector<Reply> replies) {
   };
 }
 
-const Reply never_answers{"", true};
+const Reply NEVER_ANSWERS{"", true};
 
 struct FetchCase {
   std::string name;
@@ -177,7 +177,7 @@ TEST(FetchServerStatusRequest, AHeadThatStopsHalfWayRunsIntoTheLimit) {
 }
 
 TEST(FetchServerStatusRequest, SlowAServerThatNeverAnswersGivesNoResponseAfterTwelveSeconds) {
-  HttpServer server(in_turn({never_answers}));
+  HttpServer server(in_turn({NEVER_ANSWERS}));
   const auto start = Clock::now();
   EXPECT_FALSE(fetch_server_status(server.url()));
   const auto took = Clock::now() - start;
@@ -317,7 +317,7 @@ TEST_F(HealthCheckAgainstServer, AServerErrorThenOkIsHealthy) {
 }
 
 TEST_F(HealthCheckAgainstServer, AServerErrorThenNoAnswerIsHealthy) {
-  HttpServer server(in_turn({HttpServer::status(500), never_answers}));
+  HttpServer server(in_turn({HttpServer::status(500), NEVER_ANSWERS}));
   const auto outcome =
       check(server.url(), [](const std::string& u) { return fetch_server_status(u, 1s); });
   EXPECT_EQ(outcome.lines, std::vector<std::string>{first_line(500, server.url())});
@@ -326,7 +326,7 @@ TEST_F(HealthCheckAgainstServer, AServerErrorThenNoAnswerIsHealthy) {
 }
 
 TEST_F(HealthCheckAgainstServer, NoAnswerIsHealthy) {
-  HttpServer server(in_turn({never_answers}));
+  HttpServer server(in_turn({NEVER_ANSWERS}));
   const auto outcome =
       check(server.url(), [](const std::string& u) { return fetch_server_status(u, 1s); });
   EXPECT_TRUE(outcome.lines.empty());

@@ -73,7 +73,7 @@ TEST_P(HealthCheck, EndsWithExactlyOneEvent) {
   EXPECT_EQ(runtime().live_tasks(), 0u);
 }
 
-const std::string first_503 =
+const std::string FIRST_503 =
     "[vq-desktop] HTTP health check: server error 503 from https://app.quorvanta.example — "
     "confirming before surfacing";
 
@@ -86,16 +86,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{status(401)}, {}, "vq://server-ok"},   //
         Case{{status(499)}, {}, "vq://server-ok"},   //
         Case{{status(503), status(503)},
-             {first_503, "[vq-desktop] HTTP health check: server error 503 confirmed on re-check"},
+             {FIRST_503, "[vq-desktop] HTTP health check: server error 503 confirmed on re-check"},
              "vq://server-error"},
         Case{{status(500), status(502)},
              {"[vq-desktop] HTTP health check: server error 500 from "
               "https://app.quorvanta.example — confirming before surfacing",
               "[vq-desktop] HTTP health check: server error 502 confirmed on re-check"},
              "vq://server-error"},
-        Case{{status(503), status(200)}, {first_503}, "vq://server-ok"},
-        Case{{status(503), status(499)}, {first_503}, "vq://server-ok"},
-        Case{{status(503), std::nullopt}, {first_503}, "vq://server-ok"}));
+        Case{{status(503), status(200)}, {FIRST_503}, "vq://server-ok"},
+        Case{{status(503), status(499)}, {FIRST_503}, "vq://server-ok"},
+        Case{{status(503), std::nullopt}, {FIRST_503}, "vq://server-ok"}));
 
 TEST_F(HealthCheck, WaitsFiveSecondsBeforeTheConfirmingRequestAndTellsNobodyMeanwhile) {
   ::testing::internal::CaptureStderr();

@@ -66,23 +66,23 @@ TEST_F(Log, ADataDirectoryThatCannotBeMadeIsIgnored) {
 }
 
 TEST_F(Log, LinesFromManyThreadsNeverInterleave) {
-  constexpr int threads = 8, lines = 200;
+  constexpr int THREADS = 8, LINES = 200;
   EXPECT_EXIT(
       {
         set_app_handle(fx.app);
         std::vector<std::thread> writers;
-        for (int t = 0; t < threads; ++t)
+        for (int t = 0; t < THREADS; ++t)
           writers.emplace_back([t] {
             const std::string line = "[vq-desktop] thread " + std::to_string(t) + " " +
                                      std::string(200, static_cast<char>('a' + t));
-            for (int n = 0; n < lines; ++n) append_log(line);
+            for (int n = 0; n < LINES; ++n) append_log(line);
           });
         for (auto& w : writers) w.join();
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(0), "");
   auto written = testing::lines_of(testing::read_file(log_file()));
-  ASSERT_EQ(written.size(), static_cast<std::size_t>(threads * lines));
+  ASSERT_EQ(written.size(), static_cast<std::size_t>(THREADS * LINES));
   for (const auto& line : written) {
     const char letter = line.back();
     EXPECT_EQ(line, "[vq-desktop] thread " + std::to_string(letter - 'a') + " " +

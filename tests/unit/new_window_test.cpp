@@ -13,12 +13,12 @@ namespace {
 
 using platform::NewWindowResponse;
 
-const std::string maker = build_config::MAKER_DOMAIN;
+const std::string MAKER = build_config::MAKER_DOMAIN;
 
 class NewWindow : public ::testing::Test {
  protected:
   NewWindow() {
-    auto url = platform::url::Url::parse("https://app." + maker + "/en/invoices");
+    auto url = platform::url::Url::parse("https://app." + MAKER + "/en/invoices");
     main = *build_main_window(*fx.app, *url, loaded);
     fake = fx.backend->window("main");
   }
@@ -44,34 +44,34 @@ TEST_F(NewWindow, OwnHostsStayAndEverythingElseGoesToTheBrowser) {
   const Request cases[] = {
       // Subdomains at any depth, in any case; scheme, port, user information,
       // path, query and fragment play no part.
-      {"https://app." + maker + "/en/invoices?tab=2#top", allow, {}},
-      {"https://a.b.c." + maker + "/", allow, {}},
-      {"https://APP." + maker + "/", allow, {}},
-      {"http://app." + maker + ":8443/", allow, {}},
-      {"https://user:secret@app." + maker + "/", allow, {}},
-      {"ftp://files." + maker + "/", allow, {}},
+      {"https://app." + MAKER + "/en/invoices?tab=2#top", allow, {}},
+      {"https://a.b.c." + MAKER + "/", allow, {}},
+      {"https://APP." + MAKER + "/", allow, {}},
+      {"http://app." + MAKER + ":8443/", allow, {}},
+      {"https://user:secret@app." + MAKER + "/", allow, {}},
+      {"ftp://files." + MAKER + "/", allow, {}},
       // A scheme whose host the parser keeps as written is lower-cased here.
-      {"custom://APP." + maker + "/x", allow, {}},
+      {"custom://APP." + MAKER + "/x", allow, {}},
       {"http://localhost:5173/en/reports", allow, {}},
       {"http://LOCALHOST:1/", allow, {}},
       {"http://127.0.0.1:8080/x", allow, {}},
       // The parser reads this as 127.0.0.1: its host text is that.
       {"http://0x7f000001/", allow, {}},
       // The bare domain and look-alikes.
-      {"https://" + maker + "/pricing", deny, "https://" + maker + "/pricing"},
-      {"https://evil" + maker + "/", deny, "https://evil" + maker + "/"},
-      {"https://" + maker + ".evil.example/", deny, "https://" + maker + ".evil.example/"},
-      {"https://app." + maker + ".evil.example/", deny, "https://app." + maker + ".evil.example/"},
-      {"https://app." + maker + "@evil.example/", deny, "https://app." + maker + "@evil.example/"},
-      {"https://evil.example/?next=." + maker, deny, "https://evil.example/?next=." + maker},
-      {"https://evil.example/#." + maker, deny, "https://evil.example/#." + maker},
+      {"https://" + MAKER + "/pricing", deny, "https://" + MAKER + "/pricing"},
+      {"https://evil" + MAKER + "/", deny, "https://evil" + MAKER + "/"},
+      {"https://" + MAKER + ".evil.example/", deny, "https://" + MAKER + ".evil.example/"},
+      {"https://app." + MAKER + ".evil.example/", deny, "https://app." + MAKER + ".evil.example/"},
+      {"https://app." + MAKER + "@evil.example/", deny, "https://app." + MAKER + "@evil.example/"},
+      {"https://evil.example/?next=." + MAKER, deny, "https://evil.example/?next=." + MAKER},
+      {"https://evil.example/#." + MAKER, deny, "https://evil.example/#." + MAKER},
       {"https://pay.provider.example/checkout", deny, "https://pay.provider.example/checkout"},
       // Only these two loopback names.
       {"http://[::1]:5173/", deny, "http://[::1]:5173/"},
       {"http://127.0.0.2/", deny, "http://127.0.0.2/"},
       {"http://localhost.evil.example/", deny, "http://localhost.evil.example/"},
       // Without a host: mail goes out; the rest is refused by the opener.
-      {"mailto:billing@" + maker, deny, "mailto:billing@" + maker},
+      {"mailto:billing@" + MAKER, deny, "mailto:billing@" + MAKER},
       {"about:blank", deny, {}},
       {"", deny, {}},
       {"javascript:alert(1)", deny, {}},
@@ -95,7 +95,7 @@ TEST_F(NewWindow, OwnHostsStayAndEverythingElseGoesToTheBrowser) {
 TEST_F(NewWindow, TheMainWindowAsksTheHandler) {
   const auto& ask = fake->options().on_new_window;
   ASSERT_TRUE(ask);
-  EXPECT_EQ(ask("https://app." + maker + "/en/reports"), NewWindowResponse::allow);
+  EXPECT_EQ(ask("https://app." + MAKER + "/en/reports"), NewWindowResponse::allow);
   EXPECT_EQ(ask("https://elsewhere.example/"), NewWindowResponse::deny);
   EXPECT_EQ(opened(), (std::vector<std::string>{"open_uri:https://elsewhere.example/"}));
   // The splash has no say in new windows.

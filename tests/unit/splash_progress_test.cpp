@@ -38,17 +38,17 @@ class SplashProgressTask : public ::testing::Test {
   std::map<std::string, platform::Duration> pause_in_listener;
 };
 
-const std::string connecting = R"({"message":"Connecting…","stage":"connecting"})";
-const std::string loading = R"({"message":"Still loading…","stage":"loading"})";
-const std::string slow = R"({"message":"Slow response — hang tight.","stage":"slow"})";
-const std::string waiting = R"({"message":"Waiting for connection…","stage":"waiting_offline"})";
+const std::string CONNECTING = R"({"message":"Connecting…","stage":"connecting"})";
+const std::string LOADING = R"({"message":"Still loading…","stage":"loading"})";
+const std::string SLOW = R"({"message":"Slow response — hang tight.","stage":"slow"})";
+const std::string WAITING = R"({"message":"Waiting for connection…","stage":"waiting_offline"})";
 
 TEST_F(SplashProgressTask, WalksTheScheduleThenRepeatsEveryTwentySeconds) {
   runtime().advance(75s);
   EXPECT_EQ(sent,
-            (std::vector<std::string>{"400ms " + connecting, "3000ms " + loading, "6000ms " + slow,
-                                      "10000ms " + waiting, "30000ms " + waiting,
-                                      "50000ms " + waiting, "70000ms " + waiting}));
+            (std::vector<std::string>{"400ms " + CONNECTING, "3000ms " + LOADING, "6000ms " + SLOW,
+                                      "10000ms " + WAITING, "30000ms " + WAITING,
+                                      "50000ms " + WAITING, "70000ms " + WAITING}));
   EXPECT_EQ(fx.backend->page_events_named(SPLASH_PROGRESS_EVENT).size(), 7u);
   EXPECT_EQ(runtime().live_tasks(), 1u);
 }
@@ -56,16 +56,16 @@ TEST_F(SplashProgressTask, WalksTheScheduleThenRepeatsEveryTwentySeconds) {
 TEST_F(SplashProgressTask, KeepsTheScheduleAbsoluteAndTheRepeatRelative) {
   pause_in_listener = {{"connecting", 2s}, {"waiting_offline", 1s}};
   runtime().advance(52s);
-  EXPECT_EQ(sent, (std::vector<std::string>{"400ms " + connecting, "3000ms " + loading,
-                                            "6000ms " + slow, "10000ms " + waiting,
-                                            "31000ms " + waiting, "52000ms " + waiting}));
+  EXPECT_EQ(sent, (std::vector<std::string>{"400ms " + CONNECTING, "3000ms " + LOADING,
+                                            "6000ms " + SLOW, "10000ms " + WAITING,
+                                            "31000ms " + WAITING, "52000ms " + WAITING}));
 }
 
 TEST_F(SplashProgressTask, EndsAtTheFirstStopTestAfterThePageLoaded) {
   runtime().advance(2s);
   page_loaded->store(true);
   runtime().advance(1s);
-  EXPECT_EQ(sent, std::vector<std::string>{"400ms " + connecting});
+  EXPECT_EQ(sent, std::vector<std::string>{"400ms " + CONNECTING});
   EXPECT_EQ(runtime().live_tasks(), 0u);
 }
 
@@ -73,8 +73,8 @@ TEST_F(SplashProgressTask, EndsWhenTheSplashIsGone) {
   runtime().advance(8s);
   ASSERT_TRUE(fx.app->get_window("splash")->close());
   runtime().advance(2s);
-  EXPECT_EQ(sent, (std::vector<std::string>{"400ms " + connecting, "3000ms " + loading,
-                                            "6000ms " + slow}));
+  EXPECT_EQ(sent, (std::vector<std::string>{"400ms " + CONNECTING, "3000ms " + LOADING,
+                                            "6000ms " + SLOW}));
   EXPECT_EQ(runtime().live_tasks(), 0u);
 }
 

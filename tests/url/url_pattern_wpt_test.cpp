@@ -25,10 +25,10 @@ using platform::url::UrlPatternOptions;
 using platform::url::UrlPatternResult;
 
 // Raise this when more cases pass; never lower it.
-constexpr int kUrlPatternTestDataPassing = 369;
+constexpr int URL_PATTERN_TEST_DATA_PASSING = 369;
 
-const char* const kComponents[] = {"protocol", "username", "password", "hostname",
-                                   "port",     "pathname", "search",   "hash"};
+const char* const COMPONENTS[] = {"protocol", "username", "password", "hostname",
+                                  "port",     "pathname", "search",   "hash"};
 
 // A dictionary argument as an init; members the dictionary does not have are
 // ignored, as a browser ignores them.
@@ -37,8 +37,8 @@ UrlPatternInit init_of(const Json& object) {
   std::optional<std::string>* members[] = {&init.protocol, &init.username, &init.password,
                                            &init.hostname, &init.port,     &init.pathname,
                                            &init.search,   &init.hash};
-  for (std::size_t i = 0; i < std::size(kComponents); ++i) {
-    if (object.contains(kComponents[i])) *members[i] = object.at(kComponents[i]).get<std::string>();
+  for (std::size_t i = 0; i < std::size(COMPONENTS); ++i) {
+    if (object.contains(COMPONENTS[i])) *members[i] = object.at(COMPONENTS[i]).get<std::string>();
   }
   if (object.contains("baseURL")) init.base_url = object.at("baseURL").get<std::string>();
   return init;
@@ -106,7 +106,7 @@ std::string expected_pattern(const Json& entry, const std::string& component) {
   } else if (arguments.size() > 1 && arguments[1].is_string()) {
     base_text = arguments[1].get<std::string>();
   }
-  static const std::map<std::string, std::vector<std::string>> kEarlierComponents = {
+  static const std::map<std::string, std::vector<std::string>> earlier_components = {
       {"protocol", {}},
       {"hostname", {"protocol"}},
       {"port", {"protocol", "hostname"}},
@@ -122,7 +122,7 @@ std::string expected_pattern(const Json& entry, const std::string& component) {
     return arguments[0].at(component).get<std::string>();
   }
   if (object) {
-    for (const std::string& earlier : kEarlierComponents.at(component)) {
+    for (const std::string& earlier : earlier_components.at(component)) {
       if (arguments[0].contains(earlier)) return "*";
     }
   }
@@ -192,7 +192,7 @@ std::string check_case(const Json& entry) {
   Json with_expected = entry;
   with_expected["expected_obj"] = expected_obj;
   std::string problems;
-  for (const std::string component : kComponents) {
+  for (const std::string component : COMPONENTS) {
     const std::string expected = expected_pattern(with_expected, component);
     const std::string& actual = pattern_string(*pattern, component);
     if (actual != expected) {
@@ -222,7 +222,7 @@ std::string check_case(const Json& entry) {
   if (expected_strings.size() != expected_inputs.size()) expected_strings.clear();
   if (result->inputs != expected_strings) problems += "inputs differ; ";
 
-  for (const std::string component : kComponents) {
+  for (const std::string component : COMPONENTS) {
     std::string expected_input;
     std::map<std::string, std::optional<std::string>> expected_groups;
     if (expected_match.contains(component)) {
@@ -259,7 +259,7 @@ TEST(WptUrlPatternTestData, PassesAtLeastTheRecordedCount) {
     }
   }
   std::cout << "urlpatterntestdata.json: " << passing << " of " << cases.size() << " cases pass\n";
-  EXPECT_GE(passing, kUrlPatternTestDataPassing);
+  EXPECT_GE(passing, URL_PATTERN_TEST_DATA_PASSING);
 }
 
 }  // namespace

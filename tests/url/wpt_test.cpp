@@ -14,8 +14,8 @@ namespace {
 using platform::url::Url;
 
 // Raise these when more cases pass; never lower them.
-constexpr int kUrlTestDataPassing = 891;
-constexpr int kToAsciiPassing = 80;
+constexpr int URL_TEST_DATA_PASSING = 891;
+constexpr int TO_ASCII_PASSING = 80;
 
 std::string text_of(const platform::Result<Url>& url, const std::string& component) {
   const Url& u = *url;
@@ -64,7 +64,7 @@ TEST(WptUrlTestData, PassesAtLeastTheRecordedCount) {
     }
   }
   std::cout << "urltestdata.json: " << passing << " of " << cases.size() << " cases pass\n";
-  EXPECT_GE(passing, kUrlTestDataPassing);
+  EXPECT_GE(passing, URL_TEST_DATA_PASSING);
 }
 
 TEST(WptToAscii, PassesAtLeastTheRecordedCount) {
@@ -89,7 +89,7 @@ TEST(WptToAscii, PassesAtLeastTheRecordedCount) {
     }
   }
   std::cout << "toascii.json: " << passing << " of " << cases.size() << " cases pass\n";
-  EXPECT_GE(passing, kToAsciiPassing);
+  EXPECT_GE(passing, TO_ASCII_PASSING);
 }
 
 }  // namespace
