@@ -31,8 +31,10 @@ int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpoint
 
 std::vector<std::string> process_arguments() {
   // A process's arguments never change: read once, not on every call that
-  // asks for them (a page may ask for the launch's deep links often).
-  static const std::vector<std::string> args = [] {
+  // asks for them (a page may ask for the launch's deep links often). Never
+  // destroyed: work still running on a worker as the process exits may read
+  // them after the static destructors have run.
+  static const auto& args = *new const std::vector<std::string>([] {
     std::ifstream in("/proc/self/cmdline", std::ios::binary);
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::string> read;
@@ -43,7 +45,7 @@ std::vector<std::string> process_arguments() {
       start = end + 1;
     }
     return read;
-  }();
+  }());
   return args;
 }
 

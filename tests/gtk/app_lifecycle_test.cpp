@@ -24,6 +24,11 @@ TEST(AppRun, ExitEndsTheLoopAndRunReturnsItsCode) {
   EXPECT_EQ(run.status, 7) << run.err;
 }
 
+TEST(AppRun, WorkStillRunningAsTheProcessEndsDoesNotCrashIt) {
+  auto run = run_self({{"--helper=exit-during-work"}, {}, {}}, 60s);
+  EXPECT_EQ(run.status, 7) << run.err;
+}
+
 TEST(AppDataDir, FollowsXdgDataHome) {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   ASSERT_TRUE(xdg);

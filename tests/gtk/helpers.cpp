@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <future>
 #include <iostream>
+#include <memory>
 
 #include "harness.hpp"
 #include "platform/gtk/main_thread.hpp"
@@ -192,6 +194,20 @@ int run_helper(int argc, char** argv) {
     return run_app(
         {}, {}, [](App&) -> platform::Result<void> { return platform::Error{"no windows today"}; });
   if (mode == "exit-code") return run_app({}, [](App& app) { app.exit(7); });
+  if (mode == "exit-during-work")
+    return run_app({}, [](App& app) {
+      // A worker reads the launch's arguments, as the deep-link delivery
+      // does, on and on while the process ends.
+      auto reading = std::make_shared<std::promise<void>>();
+      auto started = reading->get_future();
+      app.runtime().spawn([handle = app.handle(), reading] {
+        (void)handle->backend().launch_arguments();
+        reading->set_value();
+        for (;;) (void)handle->backend().launch_arguments();
+      });
+      started.wait();
+      app.exit(7);
+    });
   if (mode == "data-dir") {
     auto app =
         platform::Builder(platform::make_desktop_backend()).build(test_context(HELPER_IDENTIFIER));
