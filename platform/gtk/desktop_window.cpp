@@ -120,11 +120,17 @@ DesktopWindow::DesktopWindow(DesktopBackend& backend, App& app, const WindowOpti
 
 DesktopWindow::~DesktopWindow() {
   if (!window_) return;
-  // The app went away with the window still up.
-  std::shared_ptr<GtkWindow> window(window_.release(), GObjectUnref{});
-  // The theme watch goes there too: GtkSettings belongs to the main thread.
-  std::shared_ptr<ThemeWatch> watch(std::move(theme_watch_));
-  run_on_main([window, watch] { gtk_widget_destroy(GTK_WIDGET(window.get())); });
+  // The app went away with the window still up. The theme watch goes to the
+  // main thread too: GtkSettings belongs to it. Once the loop has ended, that
+  // work is dropped on this thread, which must not touch either: both are
+  // left to the end of the process.
+  GtkWindow* window = window_.release();
+  ThemeWatch* watch = theme_watch_.release();
+  run_on_main([window, watch] {
+    gtk_widget_destroy(GTK_WIDGET(window));
+    delete watch;
+    g_object_unref(window);
+  });
 }
 
 void DesktopWindow::build(const WindowOptions& options, WebKitWebView* related) {

@@ -29,6 +29,11 @@ TEST(AppRun, WorkStillRunningAsTheProcessEndsDoesNotCrashIt) {
   EXPECT_EQ(run.status, 7) << run.err;
 }
 
+TEST(AppRun, AWindowDroppedOnAWorkerAfterTheLoopEndedIsLeftAlone) {
+  auto run = run_self({{"--helper=window-dropped-after-exit"}, {}, {}}, 60s);
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
 TEST(AppDataDir, FollowsXdgDataHome) {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   ASSERT_TRUE(xdg);

@@ -208,6 +208,21 @@ int run_helper(int argc, char** argv) {
       started.wait();
       app.exit(7);
     });
+  if (mode == "window-dropped-after-exit") {
+    std::promise<void> dropped;
+    auto done = dropped.get_future();
+    const int status = run_app({}, [&dropped](App& app) {
+      {
+        Window window = build_or_fail(app, plain_window("late", process_title("late"), true));
+        app.exit(0);
+        while (platform::gtk::run_on_main([] {})) std::this_thread::sleep_for(10ms);
+      }
+      dropped.set_value();
+    });
+    // The process ends only after the worker has dropped its window.
+    done.wait();
+    return status;
+  }
   if (mode == "data-dir") {
     auto app =
         platform::Builder(platform::make_desktop_backend()).build(test_context(HELPER_IDENTIFIER));
