@@ -210,8 +210,26 @@ class FakeBackend : public Backend {
   FakeTrays trays_;
 };
 
-// An App on a FakeBackend, with the given context and state.
+// An App on a FakeBackend, with the given context and state. Its tasks hold
+// the app, and its runtime holds the tasks still waiting: going, it drops
+// them, as the process's end does on the real backend.
 struct FakeApp {
+  FakeApp() = default;
+  FakeApp(std::shared_ptr<FakeBackend> backend, AppHandle app)
+      : backend(std::move(backend)), app(std::move(app)) {}
+  FakeApp(FakeApp&&) = default;
+  FakeApp& operator=(FakeApp&& other) {
+    if (this == &other) return *this;
+    drop_pending();
+    backend = std::move(other.backend);
+    app = std::move(other.app);
+    return *this;
+  }
+  ~FakeApp() { drop_pending(); }
+  void drop_pending() {
+    if (backend) backend->fake_runtime().drop_pending();
+  }
+
   std::shared_ptr<FakeBackend> backend;
   AppHandle app;
 };

@@ -6,7 +6,9 @@ namespace platform::fake {
 
 FakeRuntime::FakeRuntime() : epoch_(Instant{} + std::chrono::hours(24)), now_(epoch_) {}
 
-FakeRuntime::~FakeRuntime() {
+FakeRuntime::~FakeRuntime() { drop_pending(); }
+
+void FakeRuntime::drop_pending() {
   // Tasks still waiting are destroyed with their entries, outside the lock.
   decltype(entries_) dropped;
   std::lock_guard lock(mutex_);

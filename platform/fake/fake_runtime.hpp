@@ -32,6 +32,8 @@ class FakeRuntime : public Runtime {
   void pass_time(Duration delay);
   // Timer entries and work waiting to run.
   std::size_t pending_entries() const;
+  // Drops them all; tasks among them are destroyed.
+  void drop_pending();
   // Time elapsed since the runtime was made.
   Duration elapsed() const { return now() - epoch_; }
 

@@ -49,10 +49,12 @@ void install_window_handlers(platform::App& app, const platform::Window& main) {
   main.on_window_event([weak](const platform::WindowEvent& event) {
     if (auto app = weak.lock()) handle_file_drop(*app, event);
   });
-  // The window drops its handlers when it is destroyed, this one's copy of
-  // the window with them.
-  main.on_window_event(
-      [main](const platform::WindowEvent& event) { handle_close_requested(main, event); });
+  // By its label, not by a copy of the window: a handler holding its own
+  // window would keep it, and the handler, alive for good.
+  main.on_window_event([weak, label = main.label()](const platform::WindowEvent& event) {
+    if (auto app = weak.lock())
+      if (auto window = app->get_window(label)) handle_close_requested(*window, event);
+  });
 }
 
 }  // namespace shell
