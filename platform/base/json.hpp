@@ -2,6 +2,4 @@
 
 #include <nlohmann/json.hpp>
 
-namespace platform {
-using Json = nlohmann::json;
-}  // namespace platform
+#include "platform/base/json_fwd.hpp"

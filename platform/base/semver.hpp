@@ -1,11 +1,22 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/base/result.hpp"
-#include "platform/core/context.hpp"
 
 namespace platform {
+
+struct SemanticVersion {
+  std::uint64_t major = 0;
+  std::uint64_t minor = 0;
+  std::uint64_t patch = 0;
+  std::string pre_release;
+  std::string build;
+
+  friend bool operator==(const SemanticVersion&, const SemanticVersion&) = default;
+};
 
 // "MAJOR.MINOR.PATCH", then optionally "-" and dot-separated pre-release
 // identifiers, then optionally "+" and dot-separated build identifiers, as

@@ -2,6 +2,7 @@
 
 #include "platform/components/framework_command.hpp"
 #include "platform/core/app.hpp"
+#include "platform/core/context.hpp"
 
 namespace platform {
 namespace {

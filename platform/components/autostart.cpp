@@ -4,6 +4,8 @@
 
 #include "platform/base/file_replace.hpp"
 #include "platform/core/app.hpp"
+#include "platform/core/backend.hpp"
+#include "platform/core/context.hpp"
 
 namespace platform {
 namespace {

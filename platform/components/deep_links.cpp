@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "platform/base/ascii.hpp"
+#include "platform/base/json.hpp"
+#include "platform/core/backend.hpp"
+#include "platform/core/context.hpp"
 #include "platform/url/url.hpp"
 
 namespace platform {

@@ -3,6 +3,7 @@
 
 #include "platform/components/framework_command.hpp"
 #include "platform/core/app.hpp"
+#include "platform/core/backend.hpp"
 #include "platform/core/command_args.hpp"
 
 namespace platform {

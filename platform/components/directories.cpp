@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/core/app.hpp"
+#include "platform/core/backend.hpp"
+#include "platform/core/context.hpp"
 
 namespace platform {
 namespace {

@@ -3,6 +3,7 @@
 #include "platform/components/framework_command.hpp"
 #include "platform/core/app.hpp"
 #include "platform/core/command_args.hpp"
+#include "platform/core/events.hpp"
 
 namespace platform {
 namespace {

@@ -169,4 +169,6 @@ bool run_framework_command(App& app, CommandCall& call) {
   return true;
 }
 
+ComponentHooks component_hooks() { return {&run_framework_command, &announce_opened_links}; }
+
 }  // namespace platform

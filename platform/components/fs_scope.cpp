@@ -6,6 +6,7 @@
 
 #include "platform/components/directories.hpp"
 #include "platform/core/app.hpp"
+#include "platform/core/context.hpp"
 
 namespace platform {
 namespace {

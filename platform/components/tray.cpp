@@ -1,6 +1,7 @@
 #include "platform/components/tray.hpp"
 
 #include "platform/core/app.hpp"
+#include "platform/core/backend.hpp"
 
 namespace platform {
 

@@ -3,17 +3,20 @@
 #include <cstdlib>
 
 #include "platform/acl/check.hpp"
-#include "platform/components/deep_links.hpp"
-#include "platform/components/framework_commands.hpp"
+#include "platform/core/backend.hpp"
 #include "platform/core/command_args.hpp"
+#include "platform/core/command_call.hpp"
+#include "platform/core/context.hpp"
+#include "platform/core/events.hpp"
 
 namespace platform {
 
 App::App(std::shared_ptr<Backend> backend, AppContext context, AppConfig config, StateMap&& state)
     : backend_(std::move(backend)),
-      context_(std::move(context)),
+      context_(std::make_unique<const AppContext>(std::move(context))),
       config_(std::move(config)),
-      state_(std::move(state)) {}
+      state_(std::move(state)),
+      events_(std::make_unique<EventBus>()) {}
 
 App::~App() = default;
 
@@ -62,9 +65,10 @@ std::vector<Window> App::windows() const {
 void App::second_launch(std::vector<std::string> args, std::string cwd) {
   const auto* single = component<component::SingleInstance>();
   // Off the main loop: the listeners and the callback may block, it must not.
-  runtime().spawn([handler = single ? single->on_second_instance : nullptr, app = handle(),
+  runtime().spawn([handler = single ? single->on_second_instance : nullptr,
+                   components = backend_->components().second_launch, app = handle(),
                    args = std::move(args), cwd = std::move(cwd)]() mutable {
-    announce_opened_links(*app, args);
+    if (components) components(*app, args);
     if (handler) handler(app, std::move(args), std::move(cwd));
   });
 }
@@ -81,7 +85,7 @@ void App::forget_window(const std::string& label) {
 Result<void> App::emit(std::string_view event, const Json& payload) {
   if (!is_valid_event_name(event)) return Error{"invalid event name: " + std::string(event)};
   Event e{std::string(event), payload};
-  events_.dispatch(e);
+  events_->dispatch(e);
   backend_->emit_to_pages(e);
   return ok();
 }
@@ -90,22 +94,22 @@ Result<void> App::emit_to(std::string_view window_label, std::string_view event,
                           const Json& payload) {
   if (!is_valid_event_name(event)) return Error{"invalid event name: " + std::string(event)};
   Event e{std::string(event), payload};
-  events_.dispatch(e);
+  events_->dispatch(e);
   backend_->emit_to_page(std::string(window_label), e);
   return ok();
 }
 
 Result<ListenerId> App::listen(std::string_view event, Listener listener) {
-  return events_.listen(event, std::move(listener));
+  return events_->listen(event, std::move(listener));
 }
 
-void App::unlisten(ListenerId id) { events_.unlisten(id); }
+void App::unlisten(ListenerId id) { events_->unlisten(id); }
 
 Result<std::filesystem::path> App::app_data_dir() const {
   auto root = backend_->user_data_root();
   if (!root) return Error{"unknown data directory"};
-  if (context_.config.identifier.empty()) return Error{"the application has no identifier"};
-  return *root / context_.config.identifier;
+  if (context_->config.identifier.empty()) return Error{"the application has no identifier"};
+  return *root / context_->config.identifier;
 }
 
 SaveDialogAnswer App::save_file_dialog(const SaveDialogOptions& options) const {
@@ -131,7 +135,7 @@ int App::run() { return backend_->run(*this); }
 void App::invoke(CommandCall call) {
   // Nothing of a command runs before the check, the application's own
   // commands included. Web views carry their window's label.
-  auto allowed = acl::check(context_.access, call.name, call.window_label, call.window_label,
+  auto allowed = acl::check(context_->access, call.name, call.window_label, call.window_label,
                             {call.local_page, call.page_url});
   if (!allowed) {
     call.responder->reject(Json(allowed.error().message));
@@ -143,52 +147,18 @@ void App::invoke(CommandCall call) {
   }
   for (const acl::Entry* entry : allowed.value()) {
     if (!entry->scope) continue;
-    auto values = context_.access.command_scopes.find(*entry->scope);
-    if (values == context_.access.command_scopes.end()) continue;
+    auto values = context_->access.command_scopes.find(*entry->scope);
+    if (values == context_->access.command_scopes.end()) continue;
     call.scope_allowed.insert(call.scope_allowed.end(), values->second.allowed.begin(),
                               values->second.allowed.end());
     call.scope_denied.insert(call.scope_denied.end(), values->second.denied.begin(),
                              values->second.denied.end());
   }
-  if (run_framework_command(*this, call)) return;
+  if (const auto run = backend_->components().run_command; run && run(*this, call)) return;
   auto responder = call.responder;
   const std::string name = call.name;
   if (!config_.command_handler || !config_.command_handler(handle(), std::move(call)))
     responder->reject(Json("command " + name + " not found"));
-}
-
-Builder::Builder(std::shared_ptr<Backend> backend) : backend_(std::move(backend)) {}
-
-Builder& Builder::component(Component c) {
-  config_.components.push_back(std::move(c));
-  return *this;
-}
-
-Builder& Builder::invoke_handler(CommandHandler handler) {
-  config_.command_handler = std::move(handler);
-  return *this;
-}
-
-Builder& Builder::on_menu_event(MenuHandler handler) {
-  config_.menu_handler = std::move(handler);
-  return *this;
-}
-
-Builder& Builder::setup(SetupHook hook) {
-  config_.setup = std::move(hook);
-  return *this;
-}
-
-Builder& Builder::keep_running_without_windows() {
-  config_.exit_when_last_window_closes = false;
-  return *this;
-}
-
-Result<AppHandle> Builder::build(AppContext context) {
-  auto app =
-      std::make_shared<App>(backend_, std::move(context), std::move(config_), std::move(state_));
-  if (auto r = backend_->init(*app); !r) return r.error();
-  return app;
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include "platform/acl/access_table.hpp"
 #include "platform/assets/assets.hpp"
 #include "platform/base/json.hpp"
+#include "platform/base/semver.hpp"
 
 namespace platform {
 
@@ -26,16 +27,6 @@ struct CompiledConfig {
   std::vector<std::string> icon_files;
   // Settings per platform component, read by the component when it starts.
   std::map<std::string, Json> components;
-};
-
-struct SemanticVersion {
-  std::uint64_t major = 0;
-  std::uint64_t minor = 0;
-  std::uint64_t patch = 0;
-  std::string pre_release;
-  std::string build;
-
-  friend bool operator==(const SemanticVersion&, const SemanticVersion&) = default;
 };
 
 struct PackageIdentity {

@@ -9,6 +9,7 @@
 
 #include "platform/base/json.hpp"
 #include "platform/base/result.hpp"
+#include "platform/core/event_listener.hpp"
 
 namespace platform {
 
@@ -16,9 +17,6 @@ struct Event {
   std::string name;
   Json payload;
 };
-
-using Listener = std::function<void(const Event&)>;
-using ListenerId = std::uint64_t;
 
 // Event names: letters, digits and "-", "/", ":", "_".
 bool is_valid_event_name(std::string_view name);

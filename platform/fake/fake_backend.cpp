@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include "platform/core/events.hpp"
 
 namespace platform::fake {
 

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/components/framework_commands.hpp"
 #include "platform/core/app.hpp"
+#include "platform/core/backend.hpp"
+#include "platform/core/events.hpp"
 #include "platform/core/window_events.hpp"
 #include "platform/fake/fake_runtime.hpp"
 #include "platform/fake/fake_shortcuts.hpp"
@@ -117,6 +120,7 @@ class FakeBackend : public Backend {
 
   FakeRuntime& fake_runtime() { return runtime_; }
   Runtime& runtime() override { return runtime_; }
+  ComponentHooks components() const override { return component_hooks(); }
   Result<void> init(App&) override { return ok(); }
   Result<std::shared_ptr<WindowImpl>> create_window(App& app,
                                                     const WindowOptions& options) override;

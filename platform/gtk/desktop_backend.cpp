@@ -4,6 +4,7 @@
 
 #include "platform/base/panic.hpp"
 #include "platform/components/deep_links.hpp"
+#include "platform/core/events.hpp"
 #include "platform/gtk/app_scheme.hpp"
 #include "platform/gtk/data_dir.hpp"
 #include "platform/gtk/desktop_tray.hpp"

@@ -8,7 +8,9 @@
 #include <optional>
 #include <vector>
 
+#include "platform/components/framework_commands.hpp"
 #include "platform/core/app.hpp"
+#include "platform/core/backend.hpp"
 #include "platform/gtk/data_dir.hpp"
 #include "platform/gtk/desktop_application.hpp"
 #include "platform/gtk/desktop_shortcuts.hpp"
@@ -33,6 +35,7 @@ class DesktopBackend : public Backend {
   ~DesktopBackend() override;
 
   Runtime& runtime() override { return runtime_; }
+  ComponentHooks components() const override { return component_hooks(); }
   Result<void> init(App& app) override;
   Result<std::shared_ptr<WindowImpl>> create_window(App& app,
                                                     const WindowOptions& options) override;

@@ -1,5 +1,6 @@
 #include "platform/gtk/desktop_shortcuts.hpp"
 
+#include "platform/core/context.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/shortcut_portal.hpp"
 

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/core/context.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/menu_model.hpp"
 

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/core/command_call.hpp"
+#include "platform/core/events.hpp"
 #include "platform/gtk/app_scheme.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/main_thread.hpp"

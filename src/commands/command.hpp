@@ -3,6 +3,7 @@
 #include "platform/base/json.hpp"
 #include "platform/base/result.hpp"
 #include "platform/core/app.hpp"
+#include "platform/core/command_call.hpp"
 
 namespace shell {
 

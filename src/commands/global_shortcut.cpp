@@ -1,5 +1,6 @@
 #include "commands/global_shortcut.hpp"
 
+#include "platform/components/global_shortcut.hpp"
 #include "windows/main_window.hpp"
 
 namespace shell {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/app.hpp"
+#include "platform/core/shortcut.hpp"
 
 namespace shell {
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/components/tray.hpp"
 #include "platform/core/app.hpp"
 
 namespace shell {

@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "lib/managed_state.hpp"
+#include "platform/base/json.hpp"
 #include "platform/components/deep_links.hpp"
+#include "platform/core/events.hpp"
 
 namespace shell {
 namespace {

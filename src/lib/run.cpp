@@ -13,6 +13,8 @@
 #include "lib/setup.hpp"
 #include "platform/base/panic.hpp"
 #include "platform/base/thread.hpp"
+#include "platform/core/command_call.hpp"
+#include "platform/gtk/default_builder.hpp"
 
 namespace shell {
 namespace {
@@ -24,7 +26,7 @@ constexpr std::size_t CONTEXT_THREAD_STACK = 8 * 1024 * 1024;
 void run() {
   install_panic_log();
 
-  auto builder = platform::Builder::default_builder();
+  auto builder = platform::default_builder();
   namespace component = platform::component;
   builder.component(component::SingleInstance{handle_second_instance})
       .component(component::ScopedFileAccess{})

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "context/build_config.hpp"
+#include "platform/base/json.hpp"
 #include "platform/base/panic.hpp"
 #include "platform/url/url.hpp"
 #include "windows/page_load.hpp"

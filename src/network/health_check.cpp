@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "lib/log.hpp"
+#include "platform/base/json.hpp"
 #include "platform/url/url.hpp"
 
 namespace shell {

@@ -1,5 +1,6 @@
 #include "splash_progress/splash_progress.hpp"
 
+#include "platform/base/json.hpp"
 #include "windows/main_window.hpp"
 
 namespace shell {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "lib/text.hpp"
+#include "platform/base/json.hpp"
 
 namespace shell {
 

@@ -6,6 +6,7 @@
 
 #include "harness.hpp"
 #include "helpers.hpp"
+#include "platform/base/json.hpp"
 #include "subprocess.hpp"
 
 namespace gtk_test {

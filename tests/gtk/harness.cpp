@@ -8,6 +8,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "platform/core/builder.hpp"
 #include "platform/gtk/desktop_backend.hpp"
 #include "test_assets.hpp"
 

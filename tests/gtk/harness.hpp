@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/json.hpp"
 #include "platform/core/app.hpp"
 #include "platform/gtk/page_channel.hpp"
 #include "tests/common/loopback.hpp"

@@ -9,6 +9,9 @@
 #include <memory>
 
 #include "harness.hpp"
+#include "platform/core/backend.hpp"
+#include "platform/core/builder.hpp"
+#include "platform/gtk/default_builder.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "test_assets.hpp"
 

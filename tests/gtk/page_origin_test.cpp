@@ -5,6 +5,7 @@
 // address only, and the attacks run from the same server by the name
 // "localhost", a foreign origin.
 #include "harness.hpp"
+#include "platform/base/json.hpp"
 #include "tests/common/loopback.hpp"
 
 namespace gtk_test {

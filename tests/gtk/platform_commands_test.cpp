@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "harness.hpp"
+#include "platform/base/json.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "tests/common/loopback.hpp"
 #include "tests/common/temp_dir.hpp"

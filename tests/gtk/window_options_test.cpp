@@ -5,6 +5,7 @@
 
 #include "harness.hpp"
 #include "helpers.hpp"
+#include "platform/base/json.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "subprocess.hpp"
 #include "tests/common/loopback.hpp"

@@ -5,6 +5,7 @@
 
 #include "harness.hpp"
 #include "helpers.hpp"
+#include "platform/base/json.hpp"
 #include "platform/gtk/window_state_file.hpp"
 #include "subprocess.hpp"
 #include "tests/common/temp_dir.hpp"

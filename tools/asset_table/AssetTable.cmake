@@ -27,5 +27,5 @@ function(add_embedded_assets target)
     COMMENT "Embedding the files of ${ARG_SOURCE_DIR}"
     VERBATIM)
   add_library(${target} STATIC ${output})
-  target_link_libraries(${target} PUBLIC platform_core)
+  target_link_libraries(${target} PUBLIC platform_assets)
 endfunction()
