@@ -3,7 +3,7 @@
 #include <string>
 
 #include "context/build_config.hpp"
-#include "platform/acl/component_manifests.hpp"
+#include "platform/components/component_manifests.hpp"
 
 namespace shell {
 
@@ -14,7 +14,7 @@ platform::acl::Manifest shell_manifest(std::span<const std::string_view> command
 }
 
 platform::acl::Manifests app_manifests(std::span<const std::string_view> commands) {
-  platform::acl::Manifests manifests = platform::acl::component_manifests();
+  platform::acl::Manifests manifests = platform::component_manifests();
   manifests.emplace(platform::acl::APP_MANIFEST_KEY, shell_manifest(commands));
   return manifests;
 }

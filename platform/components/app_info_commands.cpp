@@ -30,16 +30,19 @@ void bundle_type(App&, const CommandCall& call) { settle(call, Json(nullptr)); }
 void supports_multiple_windows(App&, const CommandCall& call) { settle(call, Json(true)); }
 
 constexpr std::array COMMANDS = {
-    FrameworkCommand{"app.version", version},
-    FrameworkCommand{"app.name", name},
-    FrameworkCommand{"app.framework_version", framework_version},
-    FrameworkCommand{"app.identifier", identifier},
-    FrameworkCommand{"app.bundle_type", bundle_type},
-    FrameworkCommand{"app.supports_multiple_windows", supports_multiple_windows},
+    FrameworkCommand{"version", version},
+    FrameworkCommand{"name", name},
+    FrameworkCommand{"framework_version", framework_version},
+    FrameworkCommand{"identifier", identifier},
+    FrameworkCommand{"bundle_type", bundle_type},
+    // They belong to mobile platforms.
+    FrameworkCommand{"register_listener", unsupported},
+    FrameworkCommand{"remove_listener", unsupported},
+    FrameworkCommand{"supports_multiple_windows", supports_multiple_windows},
 };
 
 }  // namespace
 
-std::span<const FrameworkCommand> app_info_commands() { return COMMANDS; }
+ComponentSurface app_surface() { return {.key = "app", .commands = COMMANDS}; }
 
 }  // namespace platform

@@ -7,6 +7,10 @@
 #include "platform/core/command_args.hpp"
 
 namespace platform {
+
+// Compiled in from page_api/dialog.js.
+extern const std::string_view DIALOG_PAGE_API;
+
 namespace {
 
 Result<MessageDialog::Buttons> buttons_of(const std::optional<std::string>& name,
@@ -105,13 +109,32 @@ void open(App& app, const CommandCall& call) { show(app, call, FileDialog::Mode:
 void save(App& app, const CommandCall& call) { show(app, call, FileDialog::Mode::save); }
 
 constexpr std::array COMMANDS = {
-    FrameworkCommand{"dialog.message", message},
-    FrameworkCommand{"dialog.open", open},
-    FrameworkCommand{"dialog.save", save},
+    FrameworkCommand{"message", message},
+    FrameworkCommand{"save", save},
+    FrameworkCommand{"open", open},
 };
+
+// Asking and confirming are messages with other buttons.
+void extend_manifest(acl::Manifest& manifest) {
+  for (std::string_view kind : {"ask", "confirm"}) {
+    acl::Permission allow;
+    allow.identifier = "allow-" + std::string(kind);
+    allow.commands_allowed = {"message"};
+    acl::Permission deny;
+    deny.identifier = "deny-" + std::string(kind);
+    deny.commands_denied = {"message"};
+    manifest.permissions.insert_or_assign(allow.identifier, std::move(allow));
+    manifest.permissions.insert_or_assign(deny.identifier, std::move(deny));
+  }
+}
 
 }  // namespace
 
-std::span<const FrameworkCommand> dialog_commands() { return COMMANDS; }
+ComponentSurface dialog_surface() {
+  return {.key = "dialog",
+          .commands = COMMANDS,
+          .extend_manifest = extend_manifest,
+          .page_api = DIALOG_PAGE_API};
+}
 
 }  // namespace platform

@@ -50,14 +50,14 @@ void emit_to(App& app, const CommandCall& call) {
 }
 
 constexpr std::array COMMANDS = {
-    FrameworkCommand{"event.listen", listen, true},
-    FrameworkCommand{"event.unlisten", listen, true},
-    FrameworkCommand{"event.emit", emit},
-    FrameworkCommand{"event.emit_to", emit_to},
+    FrameworkCommand{"listen", listen, true},
+    FrameworkCommand{"unlisten", listen, true},
+    FrameworkCommand{"emit", emit},
+    FrameworkCommand{"emit_to", emit_to},
 };
 
 }  // namespace
 
-std::span<const FrameworkCommand> event_commands() { return COMMANDS; }
+ComponentSurface event_surface() { return {.key = "event", .commands = COMMANDS}; }
 
 }  // namespace platform

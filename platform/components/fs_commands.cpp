@@ -21,6 +21,10 @@
 #include "platform/core/command_args.hpp"
 
 namespace platform {
+
+// Compiled in from page_api/fs.js.
+extern const std::string_view FS_PAGE_API;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -213,17 +217,87 @@ void mkdir(App& app, const CommandCall& call) {
 }
 
 constexpr std::array COMMANDS = {
-    FrameworkCommand{"fs.mkdir", mkdir},
-    FrameworkCommand{"fs.read_dir", read_dir},
-    FrameworkCommand{"fs.read_file", read_file},
-    FrameworkCommand{"fs.read_text_file", read_text_file},
-    FrameworkCommand{"fs.read_text_file_lines", read_text_file_lines},
-    FrameworkCommand{"fs.read_text_file_lines_next", read_text_file_lines_next},
-    FrameworkCommand{"fs.exists", exists},
+    outside_default_set("mkdir", mkdir),
+    outside_default_set("read_dir", read_dir),
+    outside_default_set("read_file", read_file),
+    outside_default_set("read_text_file", read_text_file),
+    outside_default_set("read_text_file_lines", read_text_file_lines),
+    outside_default_set("read_text_file_lines_next", read_text_file_lines_next),
+    outside_default_set("exists", exists),
+    outside_default_set("copy_file"),
+    outside_default_set("create"),
+    outside_default_set("fstat"),
+    outside_default_set("ftruncate"),
+    outside_default_set("lstat"),
+    outside_default_set("open"),
+    outside_default_set("read"),
+    outside_default_set("remove"),
+    outside_default_set("rename"),
+    outside_default_set("seek"),
+    outside_default_set("size"),
+    outside_default_set("stat"),
+    outside_default_set("truncate"),
+    outside_default_set("unwatch"),
+    outside_default_set("watch"),
+    outside_default_set("write"),
+    outside_default_set("write_file"),
+    outside_default_set("write_text_file"),
+    // The names of the scopes for the application's own folders, which the
+    // default grants list among their commands; nothing serves them here.
+    FrameworkCommand{.name = "scope_app_index",
+                     .handler = unsupported,
+                     .in_default_set = false,
+                     .own_permissions = false},
+    FrameworkCommand{.name = "scope_app_recursive",
+                     .handler = unsupported,
+                     .in_default_set = false,
+                     .own_permissions = false},
 };
+
+// The default set grants the application's own folders by scope name, and
+// opens the component's global scope with two permissions that carry
+// neither commands nor values.
+void extend_manifest(acl::Manifest& manifest) {
+  auto add_permission = [&](acl::Permission permission) {
+    const std::string id = permission.identifier;
+    manifest.permissions.insert_or_assign(id, std::move(permission));
+  };
+  auto add_set = [&](std::string id, std::vector<std::string> members) {
+    manifest.permission_sets.insert_or_assign(id, acl::PermissionSet{id, "", std::move(members)});
+  };
+  acl::Permission create;
+  create.identifier = "app-specific-dirs-create";
+  create.commands_allowed = {"mkdir", "scope_app_index"};
+  add_permission(std::move(create));
+  acl::Permission read;
+  read.identifier = "app-specific-dirs-read-recursive";
+  read.commands_allowed = {"read_dir",
+                           "read_file",
+                           "read_text_file",
+                           "read_text_file_lines",
+                           "read_text_file_lines_next",
+                           "exists",
+                           "scope_app_recursive"};
+  add_permission(std::move(read));
+  for (std::string_view id : {"deny-web-view-data", "deny-web-view-cache"}) {
+    acl::Permission nothing;
+    nothing.identifier = id;
+    add_permission(std::move(nothing));
+  }
+  add_set("create-app-specific-dirs", {"app-specific-dirs-create"});
+  add_set("read-app-specific-dirs-recursive", {"app-specific-dirs-read-recursive"});
+  add_set("deny-default", {"deny-web-view-data", "deny-web-view-cache"});
+  manifest.default_set->permissions = {"create-app-specific-dirs",
+                                       "read-app-specific-dirs-recursive", "deny-default"};
+}
 
 }  // namespace
 
-std::span<const FrameworkCommand> fs_commands() { return COMMANDS; }
+ComponentSurface fs_surface() {
+  return {.key = "fs",
+          .commands = COMMANDS,
+          .extend_manifest = extend_manifest,
+          .page_api = FS_PAGE_API};
+}
 
 }  // namespace platform

@@ -13,6 +13,10 @@
 #include "platform/core/command_args.hpp"
 
 namespace platform {
+
+// Compiled in from page_api/notification.js.
+extern const std::string_view NOTIFICATION_PAGE_API;
+
 namespace {
 
 // What the application has shown and not taken back.
@@ -145,21 +149,29 @@ void check_permissions(App&, const CommandCall& call) {
 }
 
 constexpr std::array COMMANDS = {
-    FrameworkCommand{"notification.is_permission_granted", granted},
-    FrameworkCommand{"notification.request_permission", granted_state},
-    FrameworkCommand{"notification.permission_state", granted_state},
-    FrameworkCommand{"notification.check_permissions", check_permissions},
-    FrameworkCommand{"notification.notify", notify},
-    FrameworkCommand{"notification.show", notify},
-    FrameworkCommand{"notification.batch", batch},
-    FrameworkCommand{"notification.cancel", cancel},
-    FrameworkCommand{"notification.get_pending", get_pending},
-    FrameworkCommand{"notification.get_active", get_active},
-    FrameworkCommand{"notification.remove_active", remove_active},
+    FrameworkCommand{"is_permission_granted", granted},
+    FrameworkCommand{"request_permission", granted_state},
+    FrameworkCommand{"notify", notify},
+    // Actions, listeners and channels belong to mobile platforms.
+    FrameworkCommand{"register_action_types", unsupported},
+    FrameworkCommand{"register_listener", unsupported},
+    FrameworkCommand{"cancel", cancel},
+    FrameworkCommand{"get_pending", get_pending},
+    FrameworkCommand{"remove_active", remove_active},
+    FrameworkCommand{"get_active", get_active},
+    FrameworkCommand{"check_permissions", check_permissions},
+    FrameworkCommand{"show", notify},
+    FrameworkCommand{"batch", batch},
+    FrameworkCommand{"list_channels", unsupported},
+    FrameworkCommand{"delete_channel", unsupported},
+    FrameworkCommand{"create_channel", unsupported},
+    FrameworkCommand{"permission_state", granted_state},
 };
 
 }  // namespace
 
-std::span<const FrameworkCommand> notification_commands() { return COMMANDS; }
+ComponentSurface notification_surface() {
+  return {.key = "notification", .commands = COMMANDS, .page_api = NOTIFICATION_PAGE_API};
+}
 
 }  // namespace platform

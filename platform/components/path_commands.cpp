@@ -105,18 +105,18 @@ void is_absolute(App&, const CommandCall& call) {
 }
 
 constexpr std::array COMMANDS = {
-    FrameworkCommand{"path.resolve_directory", resolve_directory},
-    FrameworkCommand{"path.resolve", resolve},
-    FrameworkCommand{"path.normalize", normalize},
-    FrameworkCommand{"path.join", join},
-    FrameworkCommand{"path.dirname", dirname},
-    FrameworkCommand{"path.extname", extname},
-    FrameworkCommand{"path.basename", basename},
-    FrameworkCommand{"path.is_absolute", is_absolute},
+    FrameworkCommand{"resolve_directory", resolve_directory},
+    FrameworkCommand{"resolve", resolve},
+    FrameworkCommand{"normalize", normalize},
+    FrameworkCommand{"join", join},
+    FrameworkCommand{"dirname", dirname},
+    FrameworkCommand{"extname", extname},
+    FrameworkCommand{"basename", basename},
+    FrameworkCommand{"is_absolute", is_absolute},
 };
 
 }  // namespace
 
-std::span<const FrameworkCommand> path_commands() { return COMMANDS; }
+ComponentSurface path_surface() { return {.key = "path", .commands = COMMANDS}; }
 
 }  // namespace platform

@@ -216,49 +216,56 @@ void webview_clear_all_browsing_data(App& app, const CommandCall& call) {
   on_target(app, call, [](const Window& window) { return done(window.clear_browsing_data()); });
 }
 
-constexpr std::array COMMANDS = {
-    FrameworkCommand{"window.list", list},
-    FrameworkCommand{"window.scale_factor", scale_factor},
-    FrameworkCommand{"window.inner_position", inner_position},
-    FrameworkCommand{"window.outer_position", outer_position},
-    FrameworkCommand{"window.inner_size", inner_size},
-    FrameworkCommand{"window.outer_size", outer_size},
-    FrameworkCommand{"window.is_fullscreen", flag<&WindowFacts::fullscreen>},
-    FrameworkCommand{"window.is_minimized", flag<&WindowFacts::minimized>},
-    FrameworkCommand{"window.is_maximized", flag<&WindowFacts::maximized>},
-    FrameworkCommand{"window.is_focused", flag<&WindowFacts::focused>},
-    FrameworkCommand{"window.is_decorated", flag<&WindowFacts::decorated>},
-    FrameworkCommand{"window.is_resizable", flag<&WindowFacts::resizable>},
-    FrameworkCommand{"window.is_maximizable", flag<&WindowFacts::maximizable>},
-    FrameworkCommand{"window.is_minimizable", flag<&WindowFacts::minimizable>},
-    FrameworkCommand{"window.is_closable", flag<&WindowFacts::closable>},
-    FrameworkCommand{"window.is_visible", flag<&WindowFacts::visible>},
-    FrameworkCommand{"window.is_enabled", flag<&WindowFacts::enabled>},
-    FrameworkCommand{"window.is_always_on_top", flag<&WindowFacts::always_on_top>},
-    FrameworkCommand{"window.title", title},
-    FrameworkCommand{"window.current_monitor", current_monitor},
-    FrameworkCommand{"window.primary_monitor", primary_monitor},
-    FrameworkCommand{"window.monitor_from_point", monitor_from_point},
-    FrameworkCommand{"window.available_monitors", available_monitors},
-    FrameworkCommand{"window.cursor_position", cursor_position},
-    FrameworkCommand{"window.theme", theme},
-    FrameworkCommand{"window.toggle_maximize", toggle_maximize},
-    FrameworkCommand{"window.show", show},
-    FrameworkCommand{"window.hide", hide},
-    FrameworkCommand{"window.close", close},
-    FrameworkCommand{"window.set_focus", set_focus},
-    FrameworkCommand{"window.set_badge_count", set_badge_count},
-    FrameworkCommand{"webview.list", webview_list},
-    FrameworkCommand{"webview.position", webview_position},
-    FrameworkCommand{"webview.size", webview_size},
-    FrameworkCommand{"webview.toggle_devtools", webview_toggle_devtools},
-    FrameworkCommand{"webview.print", webview_print},
-    FrameworkCommand{"webview.set_zoom", webview_set_zoom},
-    FrameworkCommand{"webview.clear_all_browsing_data", webview_clear_all_browsing_data},
+constexpr std::array WINDOW_COMMANDS = {
+    FrameworkCommand{"list", list},
+    FrameworkCommand{"scale_factor", scale_factor},
+    FrameworkCommand{"inner_position", inner_position},
+    FrameworkCommand{"outer_position", outer_position},
+    FrameworkCommand{"inner_size", inner_size},
+    FrameworkCommand{"outer_size", outer_size},
+    FrameworkCommand{"is_fullscreen", flag<&WindowFacts::fullscreen>},
+    FrameworkCommand{"is_minimized", flag<&WindowFacts::minimized>},
+    FrameworkCommand{"is_maximized", flag<&WindowFacts::maximized>},
+    FrameworkCommand{"is_focused", flag<&WindowFacts::focused>},
+    FrameworkCommand{"is_decorated", flag<&WindowFacts::decorated>},
+    FrameworkCommand{"is_resizable", flag<&WindowFacts::resizable>},
+    FrameworkCommand{"is_maximizable", flag<&WindowFacts::maximizable>},
+    FrameworkCommand{"is_minimizable", flag<&WindowFacts::minimizable>},
+    FrameworkCommand{"is_closable", flag<&WindowFacts::closable>},
+    FrameworkCommand{"is_visible", flag<&WindowFacts::visible>},
+    FrameworkCommand{"is_enabled", flag<&WindowFacts::enabled>},
+    FrameworkCommand{"title", title},
+    FrameworkCommand{"current_monitor", current_monitor},
+    FrameworkCommand{"primary_monitor", primary_monitor},
+    FrameworkCommand{"monitor_from_point", monitor_from_point},
+    FrameworkCommand{"available_monitors", available_monitors},
+    FrameworkCommand{"cursor_position", cursor_position},
+    FrameworkCommand{"theme", theme},
+    FrameworkCommand{"is_always_on_top", flag<&WindowFacts::always_on_top>},
+    // They belong to mobile platforms.
+    FrameworkCommand{"activity_name", unsupported},
+    FrameworkCommand{"scene_identifier", unsupported},
+    FrameworkCommand{"toggle_maximize", toggle_maximize},
+    outside_default_set("show", show),
+    outside_default_set("hide", hide),
+    outside_default_set("close", close),
+    outside_default_set("set_focus", set_focus),
+    outside_default_set("set_badge_count", set_badge_count),
+};
+
+constexpr std::array WEBVIEW_COMMANDS = {
+    FrameworkCommand{"list", webview_list},
+    FrameworkCommand{"position", webview_position},
+    FrameworkCommand{"size", webview_size},
+    FrameworkCommand{"toggle_devtools", webview_toggle_devtools},
+    outside_default_set("print", webview_print),
+    outside_default_set("set_zoom", webview_set_zoom),
+    outside_default_set("clear_all_browsing_data", webview_clear_all_browsing_data),
 };
 
 }  // namespace
 
-std::span<const FrameworkCommand> window_commands() { return COMMANDS; }
+ComponentSurface window_surface() { return {.key = "window", .commands = WINDOW_COMMANDS}; }
+ComponentSurface webview_surface() { return {.key = "webview", .commands = WEBVIEW_COMMANDS}; }
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #include "test_assets.hpp"
 
-#include "platform/acl/component_manifests.hpp"
+#include "platform/components/component_manifests.hpp"
 
 #include <brotli/encode.h>
 #include <glib.h>
@@ -161,7 +161,7 @@ platform::AppContext test_context(std::string identifier) {
   // Every test window may listen, show and hide itself, zoom and ask for a
   // file to save, from the embedded pages and from the loopback server by
   // its address (not by the name "localhost").
-  context.manifests = platform::acl::component_manifests();
+  context.manifests = platform::component_manifests();
   auto access = platform::acl::resolve(
       context.manifests, {{.identifier = "test-capability",
                            .windows = {"*"},

@@ -34,16 +34,14 @@ class CommandArguments : public ::testing::Test {
 
   // How the call settled: resolved with its value, or the rejection text.
   std::pair<bool, Json> call(const std::string& name, Json args) {
-    auto settled = std::make_shared<std::optional<std::pair<bool, Json>>>();
-    fx.app->invoke(platform::CommandCall{
-        name, std::move(args), "main",
-        "https://app." + std::string(build_config::MAKER_DOMAIN) + "/en/invoices",
-        std::make_shared<platform::Responder>([settled](bool resolved, const Json& value) {
-          *settled = {resolved, value};
-        })});
+    auto [request, settled] = testing::page_call(
+        name, args, "main",
+        "https://app." + std::string(build_config::MAKER_DOMAIN) + "/en/invoices");
+    fx.app->invoke(std::move(request));
     fx.backend->fake_runtime().run_until_idle();
     EXPECT_TRUE(settled->has_value()) << name << " " << args;
-    return settled->value_or(std::pair<bool, Json>{});
+    return settled->has_value() ? std::make_pair((*settled)->resolved, (*settled)->value)
+                                : std::pair<bool, Json>{};
   }
 
   testing::TempDir dir;
@@ -89,14 +87,10 @@ TEST_F(CommandArguments, AnObjectReachesTheCommand) {
 }
 
 TEST_F(CommandArguments, ARefusedCallerHearsTheRefusalWhateverItsArguments) {
-  auto settled = std::make_shared<std::optional<std::pair<bool, Json>>>();
-  fx.app->invoke(platform::CommandCall{
-      "vq_set_badge", 7, "main", "https://evil.test/",
-      std::make_shared<platform::Responder>([settled](bool resolved, const Json& value) {
-        *settled = {resolved, value};
-      })});
+  auto [request, settled] = testing::page_call("vq_set_badge", 7, "main", "https://evil.test/");
+  fx.app->invoke(std::move(request));
   ASSERT_TRUE(settled->has_value());
-  EXPECT_EQ(**settled, std::make_pair(false, Json("command vq_set_badge not allowed")));
+  EXPECT_EQ(**settled, (testing::Settled{false, Json("command vq_set_badge not allowed")}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "context/app_context.hpp"
 #include "context/build_config.hpp"
 #include "context/embedded_assets.hpp"
+#include "platform/components/framework_commands.hpp"
 #include "test_support.hpp"
 
 namespace shell {
@@ -18,10 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::Json;
 
-struct Settled {
-  bool resolved = false;
-  Json value;
-};
+using testing::Settled;
 
 const platform::AppContext& shell_context() {
   static const platform::AppContext context =
@@ -56,17 +54,8 @@ struct FrameworkCommands : ::testing::Test {
   std::optional<Settled> call(const std::string& name, Json args = Json::object(),
                               const std::string& window = "main",
                               const std::string& page = DEV_PAGE) {
-    auto settled = std::make_shared<std::optional<Settled>>();
-    platform::CommandCall call{
-        name,
-        std::move(args),
-        window,
-        page,
-        std::make_shared<platform::Responder>([settled](bool resolved, const Json& value) {
-          *settled = Settled{resolved, value};
-        }),
-        page.rfind("app://", 0) == 0};
-    fx.app->invoke(std::move(call));
+    auto [request, settled] = testing::page_call(name, std::move(args), window, page);
+    fx.app->invoke(std::move(request));
     fx.backend->fake_runtime().run_until_idle();
     return *settled;
   }
@@ -92,60 +81,17 @@ struct FrameworkCommands : ::testing::Test {
   }
 };
 
-// Commands that no desktop on Linux gives a meaning.
-const std::set<std::string> UNSUPPORTED = {
-    "app.register_listener",
-    "app.remove_listener",
-    "fs.scope_app_index",
-    "fs.scope_app_recursive",
-    "image.new",
-    "image.from_bytes",
-    "image.from_path",
-    "image.rgba",
-    "image.size",
-    "menu.new",
-    "menu.append",
-    "menu.prepend",
-    "menu.insert",
-    "menu.remove",
-    "menu.remove_at",
-    "menu.items",
-    "menu.get",
-    "menu.popup",
-    "menu.create_default",
-    "menu.set_as_app_menu",
-    "menu.set_as_window_menu",
-    "menu.text",
-    "menu.set_text",
-    "menu.is_enabled",
-    "menu.set_enabled",
-    "menu.set_accelerator",
-    "menu.set_as_windows_menu",
-    "menu.set_as_help_menu",
-    "menu.is_checked",
-    "menu.set_checked",
-    "menu.set_icon",
-    "notification.register_action_types",
-    "notification.register_listener",
-    "notification.list_channels",
-    "notification.delete_channel",
-    "notification.create_channel",
-    "resources.close",
-    "tray.new",
-    "tray.get_by_id",
-    "tray.remove_by_id",
-    "tray.set_icon",
-    "tray.set_menu",
-    "tray.set_tooltip",
-    "tray.set_title",
-    "tray.set_visible",
-    "tray.set_temp_dir_path",
-    "tray.set_icon_as_template",
-    "tray.set_icon_with_template",
-    "tray.set_show_menu_on_left_click",
-    "window.activity_name",
-    "window.scene_identifier",
-};
+// The commands declared as unsupported: no desktop on Linux gives them a
+// meaning.
+std::set<std::string> declared_unsupported() {
+  std::set<std::string> names;
+  for (auto surfaces : {platform::framework_areas(), platform::framework_components()})
+    for (const auto& surface : surfaces)
+      for (const auto& command : surface.commands)
+        if (command.handler == &platform::unsupported)
+          names.insert(std::string(surface.key) + "." + std::string(command.name));
+  return names;
+}
 
 TEST_F(FrameworkCommands, EveryGrantedCommandHasAHandler) {
   std::set<std::string> unsupported;
@@ -165,7 +111,8 @@ TEST_F(FrameworkCommands, EveryGrantedCommandHasAHandler) {
     EXPECT_NE(error, "command " + name + " not allowed");
     if (error == name + " is not supported on this platform") unsupported.insert(name);
   }
-  EXPECT_EQ(unsupported, UNSUPPORTED);
+  EXPECT_EQ(unsupported, declared_unsupported());
+  EXPECT_EQ(unsupported.size(), 51u);
   // A name nobody defines is still not found.
   EXPECT_EQ(rejected("window.set_title"), "command window.set_title not allowed");
 }
@@ -241,12 +188,8 @@ TEST_F(FrameworkCommands, CommandsOfFixedFactsAnswerAtOnce) {
       {"event.listen", {{"event", "vq://theme-change"}}, nullptr},
   };
   for (const auto& c : cases) {
-    auto settled = std::make_shared<std::optional<Settled>>();
-    fx.app->invoke(platform::CommandCall{
-        c.name, c.args, "main", DEV_PAGE,
-        std::make_shared<platform::Responder>([settled](bool resolved, const Json& value) {
-          *settled = Settled{resolved, value};
-        })});
+    auto [request, settled] = testing::page_call(c.name, c.args, "main", DEV_PAGE);
+    fx.app->invoke(std::move(request));
     ASSERT_TRUE(*settled) << c.name << " waited for the runtime";
     EXPECT_TRUE((*settled)->resolved) << c.name << ": " << (*settled)->value;
     EXPECT_EQ((*settled)->value, c.result) << c.name;

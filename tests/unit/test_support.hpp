@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -13,6 +15,7 @@
 #include "context/default_window_icon.hpp"
 #include "lib/log.hpp"
 #include "lib/managed_state.hpp"
+#include "platform/core/command_call.hpp"
 #include "platform/fake/fake_backend.hpp"
 #include "tests/common/temp_dir.hpp"
 
@@ -69,6 +72,38 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// How a page's command call settled: resolved with its value, or rejected
+// with its error.
+struct Settled {
+  bool resolved = false;
+  platform::Json value;
+
+  friend bool operator==(const Settled&, const Settled&) = default;
+};
+
+// A call of `name` from the page at `page` in `window`, as the channel makes
+// it (the embedded pages are local), and where it settles: empty until then.
+struct PageCall {
+  platform::CommandCall call;
+  std::shared_ptr<std::optional<Settled>> settled;
+};
+
+inline PageCall page_call(std::string name, platform::Json args, std::string window,
+                          std::string page) {
+  auto settled = std::make_shared<std::optional<Settled>>();
+  platform::CommandCall call;
+  call.name = std::move(name);
+  call.args = std::move(args);
+  call.window_label = std::move(window);
+  call.local_page = page.starts_with("app://");
+  call.page_url = std::move(page);
+  call.responder =
+      std::make_shared<platform::Responder>([settled](bool resolved, const platform::Json& value) {
+        *settled = Settled{resolved, value};
+      });
+  return {std::move(call), settled};
 }
 
 // The log's app slot is filled once per process: `scenario` runs in a child

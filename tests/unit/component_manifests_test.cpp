@@ -7,7 +7,7 @@
 
 #include "platform/acl/access_table.hpp"
 #include "platform/acl/check.hpp"
-#include "platform/acl/component_manifests.hpp"
+#include "platform/components/component_manifests.hpp"
 
 namespace {
 
@@ -31,8 +31,8 @@ std::set<std::string> commands_of(const platform::acl::CommandAccessTable& table
   return out;
 }
 
-TEST(AclComponentManifests, EveryReferenceResolves) {
-  const Manifests manifests = platform::acl::component_manifests();
+TEST(ComponentManifests, EveryReferenceResolves) {
+  const Manifests manifests = platform::component_manifests();
   EXPECT_EQ(manifests.size(), 18u);
   EXPECT_FALSE(manifests.contains(platform::acl::APP_MANIFEST_KEY));
 
@@ -66,9 +66,9 @@ TEST(AclComponentManifests, EveryReferenceResolves) {
 // Every command C has "allow-C'" allowing C alone and "deny-C'" denying C
 // alone (C' with hyphens for underscores). The only names among the commands
 // that are no commands are the file component's two scope names.
-TEST(AclComponentManifests, EveryCommandHasItsAllowAndDenyPermission) {
+TEST(ComponentManifests, EveryCommandHasItsAllowAndDenyPermission) {
   std::set<std::string> exceptions;
-  for (const auto& [key, manifest] : platform::acl::component_manifests()) {
+  for (const auto& [key, manifest] : platform::component_manifests()) {
     std::set<std::string> names;
     for (const auto& [id, permission] : manifest.permissions) {
       names.insert(permission.commands_allowed.begin(), permission.commands_allowed.end());
@@ -92,8 +92,8 @@ TEST(AclComponentManifests, EveryCommandHasItsAllowAndDenyPermission) {
   EXPECT_EQ(exceptions, (std::set<std::string>{"fs.scope_app_index", "fs.scope_app_recursive"}));
 }
 
-TEST(AclComponentManifests, DefaultSetsGrantTheirComponentsCommands) {
-  const Manifests manifests = platform::acl::component_manifests();
+TEST(ComponentManifests, DefaultSetsGrantTheirComponentsCommands) {
+  const Manifests manifests = platform::component_manifests();
   struct Case {
     std::string key;
     std::size_t entries;   // of the default set itself
@@ -118,8 +118,8 @@ TEST(AclComponentManifests, DefaultSetsGrantTheirComponentsCommands) {
   }
 }
 
-TEST(AclComponentManifests, WhatTheShellsGrantsRelyOn) {
-  const Manifests manifests = platform::acl::component_manifests();
+TEST(ComponentManifests, WhatTheShellsGrantsRelyOn) {
+  const Manifests manifests = platform::component_manifests();
   auto resolve = [&](std::vector<std::string> permissions) {
     auto table = platform::acl::resolve(manifests, {local_capability(std::move(permissions))});
     EXPECT_TRUE(table) << table.error().message;
