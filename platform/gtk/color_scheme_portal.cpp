@@ -4,12 +4,11 @@
 #include <vector>
 
 #include "platform/gtk/main_thread.hpp"
+#include "platform/gtk/portal.hpp"
 
 namespace platform::gtk {
 namespace {
 
-constexpr char portal_name[] = "org.freedesktop.portal.Desktop";
-constexpr char portal_path[] = "/org/freedesktop/portal/desktop";
 constexpr char settings_interface[] = "org.freedesktop.portal.Settings";
 constexpr char appearance[] = "org.freedesktop.appearance";
 constexpr char color_scheme[] = "color-scheme";
@@ -20,7 +19,7 @@ constexpr int read_timeout_ms = 1000;
 GVariantPtr call_settings(GDBusConnection* bus, const char* method, GErrorPtr& error) {
   GError* raw = nullptr;
   GVariantPtr reply(g_dbus_connection_call_sync(
-      bus, portal_name, portal_path, settings_interface, method,
+      bus, PORTAL_BUS_NAME, PORTAL_OBJECT_PATH, settings_interface, method,
       g_variant_new("(ss)", appearance, color_scheme), G_VARIANT_TYPE("(v)"),
       G_DBUS_CALL_FLAGS_NONE, read_timeout_ms, nullptr, &raw));
   error.reset(raw);
@@ -59,8 +58,8 @@ ColorSchemePortal::ColorSchemePortal() {
   if (!bus_) return;  // no session bus, no portal
   // Subscribed before the read, so that no change falls between the two.
   subscription_ = g_dbus_connection_signal_subscribe(
-      bus_.get(), portal_name, settings_interface, "SettingChanged", portal_path, appearance,
-      G_DBUS_SIGNAL_FLAGS_NONE,
+      bus_.get(), PORTAL_BUS_NAME, settings_interface, "SettingChanged", PORTAL_OBJECT_PATH,
+      appearance, G_DBUS_SIGNAL_FLAGS_NONE,
       +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
           GVariant* parameters, gpointer self) {
         guarded([&] { static_cast<ColorSchemePortal*>(self)->setting_changed(parameters); });

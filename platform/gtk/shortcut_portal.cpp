@@ -6,12 +6,11 @@
 #include <optional>
 
 #include "platform/gtk/main_thread.hpp"
+#include "platform/gtk/portal.hpp"
 
 namespace platform::gtk {
 namespace {
 
-constexpr char PORTAL_NAME[] = "org.freedesktop.portal.Desktop";
-constexpr char PORTAL_PATH[] = "/org/freedesktop/portal/desktop";
 constexpr char SHORTCUTS_INTERFACE[] = "org.freedesktop.portal.GlobalShortcuts";
 constexpr char REQUEST_INTERFACE[] = "org.freedesktop.portal.Request";
 constexpr char SESSION_INTERFACE[] = "org.freedesktop.portal.Session";
@@ -31,7 +30,7 @@ std::string request_path(GDBusConnection* bus, const std::string& token) {
   std::string sender = g_dbus_connection_get_unique_name(bus) + 1;  // without ':'
   for (char& c : sender)
     if (c == '.') c = '_';
-  return std::string(PORTAL_PATH) + "/request/" + sender + "/" + token;
+  return std::string(PORTAL_OBJECT_PATH) + "/request/" + sender + "/" + token;
 }
 
 // The trigger as the XDG shortcuts notation writes it: "SHIFT+LOGO+b".
@@ -60,8 +59,8 @@ Result<GVariantPtr> request(GDBusConnection* bus, const char* method, GVariant* 
   GMainContext* context = g_main_context_new();
   g_main_context_push_thread_default(context);
   const guint subscription = g_dbus_connection_signal_subscribe(
-      bus, PORTAL_NAME, REQUEST_INTERFACE, "Response", request_path(bus, token).c_str(), nullptr,
-      G_DBUS_SIGNAL_FLAGS_NONE,
+      bus, PORTAL_BUS_NAME, REQUEST_INTERFACE, "Response", request_path(bus, token).c_str(),
+      nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
       [](GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* params,
          gpointer data) {
         guarded([&] {
@@ -85,9 +84,9 @@ Result<GVariantPtr> request(GDBusConnection* bus, const char* method, GVariant* 
   g_source_attach(timeout, context);
 
   GError* raw_error = nullptr;
-  GVariantPtr reply(g_dbus_connection_call_sync(bus, PORTAL_NAME, PORTAL_PATH, SHORTCUTS_INTERFACE,
-                                                method, owned.get(), G_VARIANT_TYPE("(o)"),
-                                                G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw_error));
+  GVariantPtr reply(g_dbus_connection_call_sync(
+      bus, PORTAL_BUS_NAME, PORTAL_OBJECT_PATH, SHORTCUTS_INTERFACE, method, owned.get(),
+      G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw_error));
   GErrorPtr error(raw_error);
   while (reply && !answer.response && !answer.timed_out) g_main_context_iteration(context, TRUE);
 
@@ -114,7 +113,7 @@ Result<std::unique_ptr<PortalShortcut>> PortalShortcut::bind(
   GErrorPtr error(raw_error);
   if (!bus) return Error{NOT_AVAILABLE};
   GVariantPtr version(g_dbus_connection_call_sync(
-      bus.get(), PORTAL_NAME, PORTAL_PATH, "org.freedesktop.DBus.Properties", "Get",
+      bus.get(), PORTAL_BUS_NAME, PORTAL_OBJECT_PATH, "org.freedesktop.DBus.Properties", "Get",
       g_variant_new("(ss)", SHORTCUTS_INTERFACE, "version"), G_VARIANT_TYPE("(v)"),
       G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
   if (!version) return Error{NOT_AVAILABLE};
@@ -141,8 +140,9 @@ Result<std::unique_ptr<PortalShortcut>> PortalShortcut::bind(
 
   // Activations go to the main loop, for as long as this lives.
   bound->subscription_ = g_dbus_connection_signal_subscribe(
-      connection, PORTAL_NAME, SHORTCUTS_INTERFACE, nullptr, PORTAL_PATH, bound->session_.c_str(),
-      G_DBUS_SIGNAL_FLAGS_NONE, &PortalShortcut::on_signal, bound.get(), nullptr);
+      connection, PORTAL_BUS_NAME, SHORTCUTS_INTERFACE, nullptr, PORTAL_OBJECT_PATH,
+      bound->session_.c_str(), G_DBUS_SIGNAL_FLAGS_NONE, &PortalShortcut::on_signal, bound.get(),
+      nullptr);
 
   const std::string bind_token = new_token();
   GVariantBuilder properties;
@@ -169,8 +169,9 @@ PortalShortcut::~PortalShortcut() {
   if (!bus_) return;
   if (subscription_) g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
   if (!session_.empty())
-    g_dbus_connection_call(bus_.get(), PORTAL_NAME, session_.c_str(), SESSION_INTERFACE, "Close",
-                           nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+    g_dbus_connection_call(bus_.get(), PORTAL_BUS_NAME, session_.c_str(), SESSION_INTERFACE,
+                           "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr,
+                           nullptr);
 }
 
 void PortalShortcut::on_signal(GDBusConnection*, const char*, const char*, const char*,
