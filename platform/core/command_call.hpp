@@ -38,9 +38,9 @@ struct CommandCall {
   // The page is one of the framework's embedded pages.
   bool local_page = false;
   // The scope values of the grants that let the call through, for commands
-  // that act only on what their scope names.
-  std::vector<Json> scope_allowed;
-  std::vector<Json> scope_denied;
+  // that act only on what their scope names. The access check fills them in.
+  std::vector<Json> scope_allowed{};
+  std::vector<Json> scope_denied{};
 };
 
 }  // namespace platform

@@ -102,7 +102,9 @@ class FakeWindow : public WindowImpl {
   std::vector<std::string> failing_;
   PhysicalPosition position_{100, 100};
   PhysicalSize size_{1440, 900};
-  std::vector<Monitor> monitors_{{{0, 0}, {1920, 1080}}};
+  // One monitor without panels: all of it is work area.
+  std::vector<Monitor> monitors_{
+      {.position = {0, 0}, .size = {1920, 1080}, .name = "", .work_area = {{0, 0}, {1920, 1080}}}};
   Theme theme_ = Theme::light;
   std::optional<std::string> url_;
   std::optional<int> user_activations_;

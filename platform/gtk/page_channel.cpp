@@ -82,13 +82,13 @@ bool receive_page_message(WebKitUserMessage* message, App& app, const std::strin
     reply->send(false, Json(args.error().message));
     return true;
   }
-  CommandCall call{name,
-                   std::move(args.value()),
-                   window_label,
-                   page_url,
-                   std::make_shared<Responder>(
+  CommandCall call{.name = name,
+                   .args = std::move(args.value()),
+                   .window_label = window_label,
+                   .page_url = page_url,
+                   .responder = std::make_shared<Responder>(
                        [reply](bool resolved, const Json& value) { reply->send(resolved, value); }),
-                   is_app_page(page_url)};
+                   .local_page = is_app_page(page_url)};
   route(app, std::move(call));
   return true;
 }

@@ -104,8 +104,12 @@ TEST(Runtime, TenThousandEscapeHatchesWaitAsTimerEntriesNotThreads) {
   std::size_t most = before;
   constexpr int CALLS = 10'000;
   for (int i = 0; i < CALLS; ++i) {
-    platform::CommandCall call{"vq_reload_main", platform::Json::object(), "main", "",
-                               std::make_shared<platform::Responder>([](bool, const auto&) {})};
+    platform::CommandCall call{
+        .name = "vq_reload_main",
+        .args = platform::Json::object(),
+        .window_label = "main",
+        .page_url = "",
+        .responder = std::make_shared<platform::Responder>([](bool, const auto&) {})};
     ASSERT_TRUE(shell::vq_reload_main(app(), call)) << i;
     if (i % 500 == 0) most = std::max(most, threads_named());
   }

@@ -43,15 +43,11 @@ class AutostartCommands : public ::testing::Test {
 
   std::pair<bool, Json> call(platform::fake::FakeApp& app, const std::string& name,
                              Json args = Json::object()) {
-    auto settled = std::make_shared<std::pair<bool, Json>>(false, Json("unsettled"));
-    platform::CommandCall call{
-        name, std::move(args), "main", "",
-        std::make_shared<platform::Responder>([settled](bool ok, const Json& v) {
-          *settled = {ok, v};
-        })};
-    EXPECT_TRUE(dispatch_command(app.app, std::move(call)));
+    auto [request, settled] = testing::page_call(name, std::move(args), "main", "");
+    EXPECT_TRUE(dispatch_command(app.app, std::move(request)));
     app.backend->fake_runtime().run_until_idle();
-    return *settled;
+    if (!*settled) return {false, Json("unsettled")};
+    return {(*settled)->resolved, (*settled)->value};
   }
   std::pair<bool, Json> call(const std::string& name, Json args = Json::object()) {
     return call(fx, name, std::move(args));

@@ -16,11 +16,7 @@ namespace {
 using platform::Json;
 using namespace std::chrono_literals;
 
-// How the page's pending call settled, if it has.
-struct Settled {
-  bool resolved = false;
-  Json value;
-};
+using testing::Settled;
 
 struct CommandFixture : ::testing::Test {
   testing::TempDir dir;
@@ -33,13 +29,9 @@ struct CommandFixture : ::testing::Test {
 
   // Dispatches the call and runs its task; the settlement, when there was one.
   std::optional<Settled> call(const std::string& name, Json args = Json::object()) {
-    auto settled = std::make_shared<std::optional<Settled>>();
-    platform::CommandCall call{
-        name, std::move(args), "main", "https://app.example/",
-        std::make_shared<platform::Responder>([settled](bool resolved, const Json& value) {
-          *settled = Settled{resolved, value};
-        })};
-    EXPECT_TRUE(dispatch_command(fx.app, std::move(call))) << name;
+    auto [request, settled] =
+        testing::page_call(name, std::move(args), "main", "https://app.example/");
+    EXPECT_TRUE(dispatch_command(fx.app, std::move(request))) << name;
     fx.backend->fake_runtime().run_until_idle();
     return *settled;
   }
@@ -71,9 +63,8 @@ TEST_F(CommandFixture, EveryCommandTheAccessListsGrantIsDispatched) {
   for (const auto& [name, entries] : context.access.allowed) {
     if (name.find('.') != std::string::npos) continue;  // a framework command
     ++granted;
-    platform::CommandCall call{name, Json::object(), "main", "",
-                               std::make_shared<platform::Responder>([](bool, const Json&) {})};
-    EXPECT_TRUE(dispatch_command(fx.app, std::move(call))) << name;
+    EXPECT_TRUE(dispatch_command(fx.app, testing::page_call(name, Json::object(), "main", "").call))
+        << name;
   }
   EXPECT_EQ(granted, shell_command_names().size());
   EXPECT_EQ(granted, 14u);
@@ -82,9 +73,9 @@ TEST_F(CommandFixture, EveryCommandTheAccessListsGrantIsDispatched) {
 
 TEST_F(CommandFixture, NamesMatchExactlyOrReachNothing) {
   for (const char* name : {"VQ_PRINT", "vq_print ", " vq_print", "vq_prin", "vq_print_x", ""}) {
-    platform::CommandCall call{name, Json::object(), "main", "",
-                               std::make_shared<platform::Responder>([](bool, const Json&) {})};
-    EXPECT_FALSE(dispatch_command(fx.app, std::move(call))) << '"' << name << '"';
+    EXPECT_FALSE(
+        dispatch_command(fx.app, testing::page_call(name, Json::object(), "main", "").call))
+        << '"' << name << '"';
   }
   EXPECT_EQ(fx.backend->fake_runtime().pending_entries(), 0u);
 }
@@ -356,16 +347,11 @@ TEST_F(SavePdf, DialogAndFileSystemErrorsArePassedOn) {
 TEST(SavePdfWithoutDialogs, IsTheComponentsError) {
   testing::TempDir dir;
   auto bare = platform::fake::make_fake_app(dir.path());
-  auto settled = std::make_shared<std::optional<Json>>();
-  platform::CommandCall call{
-      "vq_save_pdf",
-      {{"filename", "a.pdf"}, {"data", {1}}},
-      "main",
-      "",
-      std::make_shared<platform::Responder>([settled](bool, const Json& v) { *settled = v; })};
-  ASSERT_TRUE(dispatch_command(bare.app, std::move(call)));
+  auto [request, settled] =
+      testing::page_call("vq_save_pdf", {{"filename", "a.pdf"}, {"data", {1}}}, "main", "");
+  ASSERT_TRUE(dispatch_command(bare.app, std::move(request)));
   bare.backend->fake_runtime().run_until_idle();
-  EXPECT_EQ(*settled, Json("dialogs are not set up"));
+  EXPECT_EQ(*settled, (Settled{false, "dialogs are not set up"}));
 }
 
 }  // namespace

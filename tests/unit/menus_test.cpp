@@ -260,21 +260,13 @@ TEST_F(MenuFixture, AnEventAfterMainIsGoneDoesNothing) {
   EXPECT_EQ(main->calls(), std::vector<std::string>{"destroy"});
 }
 
-// How a page's pending call settled, if it has.
-struct Settled {
-  bool resolved = false;
-  Json value;
-};
+using testing::Settled;
 
 struct ContextMenuFixture : MenuFixture {
   std::shared_ptr<std::optional<Settled>> dispatch() {
-    auto settled = std::make_shared<std::optional<Settled>>();
-    platform::CommandCall call{
-        "vq_show_context_menu", Json::object(), "main", "https://app.example/",
-        std::make_shared<platform::Responder>([settled](bool resolved, const Json& value) {
-          *settled = Settled{resolved, value};
-        })};
-    EXPECT_TRUE(dispatch_command(fx.app, std::move(call)));
+    auto [request, settled] =
+        testing::page_call("vq_show_context_menu", Json::object(), "main", "https://app.example/");
+    EXPECT_TRUE(dispatch_command(fx.app, std::move(request)));
     return settled;
   }
   std::optional<Settled> call() {

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 
 struct Trace {
   fake::FakeRuntime& runtime;
-  std::vector<std::string> lines;
+  std::vector<std::string> lines{};
   void note(const std::string& what) {
     lines.push_back(std::to_string(runtime.elapsed() / 1ms) + "ms " + what);
   }

@@ -12,6 +12,11 @@ namespace {
 
 using platform::Monitor;
 
+// A monitor without panels: all of it is work area.
+Monitor monitor_at(platform::PhysicalPosition position, platform::PhysicalSize size) {
+  return {.position = position, .size = size, .name = "", .work_area = {position, size}};
+}
+
 struct ScreenCase {
   const char* name;
   platform::PhysicalPosition position;
@@ -21,8 +26,8 @@ struct ScreenCase {
 };
 
 TEST(IsOnScreen, NeedsEnoughOverlapOnOneMonitor) {
-  const Monitor left{{0, 0}, {1920, 1080}};
-  const Monitor right{{1920, 0}, {1920, 1080}};
+  const Monitor left = monitor_at({0, 0}, {1920, 1080});
+  const Monitor right = monitor_at({1920, 0}, {1920, 1080});
   const ScreenCase cases[] = {
       {"centred", {200, 100}, {1440, 900}, {left}, true},
       {"120 px wide on the right edge", {1800, 100}, {1440, 900}, {left}, true},
@@ -121,9 +126,9 @@ TEST_F(WindowSetup, OffScreenMainIsLoggedAndCentred) {
   EXPECT_EXIT(
       {
         set_app_handle(fx.app);
-        fake->set_geometry({5000, 0}, {1440, 900}, {{{0, 0}, {1920, 1080}}});
+        fake->set_geometry({5000, 0}, {1440, 900}, {monitor_at({0, 0}, {1920, 1080})});
         recenter_if_off_screen(*main);
-        fake->set_geometry({100, 100}, {1440, 900}, {{{0, 0}, {1920, 1080}}});
+        fake->set_geometry({100, 100}, {1440, 900}, {monitor_at({0, 0}, {1920, 1080})});
         recenter_if_off_screen(*main);
         fake->set_geometry({5000, 0}, {1440, 900}, {});
         fake->fail("available_monitors");
