@@ -6,6 +6,8 @@
 #                   sample web application of the tests is served
 #   build-release/  the default QUORVANTA_WEB_URL, to show it builds and its
 #                   unit tests hold too
+# Then the sanitizer tier (tools/run-sanitized-tests.sh): build-asan/ and
+# build-tsan/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -36,3 +38,5 @@ ctest --output-on-failure -j"$jobs" --timeout 600
 # The benchmark once, in its quick mode: it must keep working; its figures
 # are not checked.
 sh "$root/tests/e2e/own_network.sh" python3 "$root/bench/run.py" --quick --no-build --build "$root/build-test"
+
+bash "$root/tools/run-sanitized-tests.sh"
