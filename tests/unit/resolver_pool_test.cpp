@@ -17,7 +17,14 @@ namespace {
 using namespace std::chrono_literals;
 using platform::Clock;
 
+// ThreadSanitizer starts a thread of its own along with the process's first
+// new thread: one is started and joined before anything is counted.
 std::size_t thread_count() {
+  static const bool first_thread_started = [] {
+    std::thread([] {}).join();
+    return true;
+  }();
+  (void)first_thread_started;
   return static_cast<std::size_t>(
       std::distance(std::filesystem::directory_iterator("/proc/self/task"),
                     std::filesystem::directory_iterator()));
