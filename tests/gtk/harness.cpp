@@ -11,6 +11,7 @@
 #include "platform/core/builder.hpp"
 #include "platform/gtk/desktop_backend.hpp"
 #include "test_assets.hpp"
+#include "time_scale.hpp"
 
 namespace gtk_test {
 namespace {
@@ -33,7 +34,7 @@ test_common::HttpServer& server() {
 std::thread::id main_thread() { return the_main_thread; }
 
 bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  const auto deadline = std::chrono::steady_clock::now() + scaled(timeout);
   for (;;) {
     if (condition()) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;

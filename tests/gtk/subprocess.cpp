@@ -13,6 +13,8 @@
 #include <thread>
 #include <utility>
 
+#include "time_scale.hpp"
+
 extern char** environ;
 
 namespace gtk_test {
@@ -119,7 +121,7 @@ Child::Child(const Launch& launch) : state_(std::make_unique<State>()) { state_-
 Child::~Child() = default;
 
 std::optional<std::string> Child::read_line(std::chrono::milliseconds timeout) {
-  auto deadline = Clock::now() + timeout;
+  auto deadline = Clock::now() + scaled(timeout);
   for (;;) {
     auto newline = state_->out_buffer.find('\n');
     if (newline != std::string::npos) {
@@ -133,7 +135,7 @@ std::optional<std::string> Child::read_line(std::chrono::milliseconds timeout) {
 }
 
 int Child::wait(std::chrono::milliseconds timeout) {
-  auto deadline = Clock::now() + timeout;
+  auto deadline = Clock::now() + scaled(timeout);
   while (!state_->reap(false)) {
     if (Clock::now() >= deadline) return -1;
     if (state_->out_open || state_->err_open)
@@ -146,7 +148,7 @@ int Child::wait(std::chrono::milliseconds timeout) {
 
 std::string Child::rest_of_output(std::chrono::milliseconds timeout) {
   // Web processes that outlive the child may hold the pipes a little longer.
-  auto deadline = Clock::now() + timeout;
+  auto deadline = Clock::now() + scaled(timeout);
   while ((state_->out_open || state_->err_open) && Clock::now() < deadline) state_->pump(deadline);
   return std::exchange(state_->out_buffer, {});
 }

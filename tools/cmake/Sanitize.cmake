@@ -25,3 +25,23 @@ if(QUORVANTA_SANITIZE)
   add_compile_options("$<${instrumented}:${sanitize_flags}>")
   add_link_options("$<${instrumented}:${sanitize_flags}>")
 endif()
+
+# Instrumented code runs several times slower, and more so on a busy machine.
+# The tests' time limits (a GTK test's TIMEOUT and the waits inside it, the
+# discovery of the test binaries' cases) are multiplied by TEST_TIME_SCALE, so
+# that a slow step is not taken for a hang in a sanitized build while a hang in
+# the normal build still ends its test at the usual limit.
+set(QUORVANTA_TEST_TIME_SCALE "" CACHE STRING
+                                   "Multiplier of the tests' time limits (empty: 3 with a sanitizer, else 1)")
+if(QUORVANTA_TEST_TIME_SCALE)
+  if(NOT QUORVANTA_TEST_TIME_SCALE MATCHES "^[1-9][0-9]*$")
+    message(FATAL_ERROR "QUORVANTA_TEST_TIME_SCALE: a whole number from 1 up, not "
+                        "\"${QUORVANTA_TEST_TIME_SCALE}\"")
+  endif()
+  set(TEST_TIME_SCALE ${QUORVANTA_TEST_TIME_SCALE})
+elseif(QUORVANTA_SANITIZE)
+  set(TEST_TIME_SCALE 3)
+else()
+  set(TEST_TIME_SCALE 1)
+endif()
+math(EXPR TEST_DISCOVERY_TIMEOUT "60 * ${TEST_TIME_SCALE}")
