@@ -21,6 +21,10 @@ if(QUORVANTA_SANITIZE)
 
   set(sanitize_flags -fsanitize=${QUORVANTA_SANITIZE} -fno-sanitize-recover=all
                      -fno-omit-frame-pointer)
+  # GCC warns falsely more often in instrumented code (-Wmaybe-uninitialized
+  # inside <regex> here) and advises against -Werror with sanitizers: in these
+  # builds warnings stay warnings; the normal builds hold them to errors.
+  set(CMAKE_COMPILE_WARNING_AS_ERROR OFF)
   set(instrumented "$<NOT:$<BOOL:$<TARGET_PROPERTY:NO_SANITIZE>>>")
   add_compile_options("$<${instrumented}:${sanitize_flags}>")
   add_link_options("$<${instrumented}:${sanitize_flags}>")
