@@ -138,7 +138,9 @@ def generate_page():
     var count = Number(params.get('rt') || 0);
     if (count) setTimeout(function () { roundTrips(count, params.get('cmd') || ''); }, 500);
   }
-  render();
+  // The round trip runs on an empty page: painting the table takes cores of
+  // its own and would be timed with the calls.
+  if (!params.get('rt')) render();
   window.addEventListener('load', function () {
     beacon('load');
     whenVisible();
