@@ -275,5 +275,33 @@ const tryFrame = (name, setup) => new Promise((done) => {
   EXPECT_EQ(sandboxed->args["sandboxed"], "refused");
 }
 
+// Named elements and frames show up as properties of every window, in every
+// script world: none of them may answer for the document that calls.
+TEST(CallerOrigin, NamedElementsNeitherSpoofNorBreakTheCallersIdentity) {
+  const std::string shadows =
+      "<img name='desktopCaller'><form id='desktopCaller'></form>"
+      "<iframe name='desktopCaller' src='";
+  server().serve("/allowed-shadowed.html", "text/html",
+                 shadows + foreign_url("/empty.html") + "'></iframe>" +
+                     page("window.onload = () => probe(__DESKTOP__.core.invoke).then("
+                          "(outcome) => report({ shadowed: outcome }));"));
+  server().serve("/foreign-shadowing.html", "text/html",
+                 shadows + server().url("/empty.html") + "'></iframe>" +
+                     page("window.onload = () => attack(3).then("
+                          "(tally) => report({ tally }));"));
+  server().serve("/empty.html", "text/html", "<p>empty</p>");
+
+  const std::string allowed = unique_name("shadowed");
+  build(page_window(allowed, server().url("/allowed-shadowed.html")));
+  EXPECT_EQ(report_of(allowed, "shadowed"), "granted");
+
+  const std::string foreign = unique_name("shadowing");
+  build(page_window(foreign, foreign_url("/foreign-shadowing.html")));
+  const Json tally = report_of(foreign, "tally");
+  ASSERT_TRUE(tally.is_object());
+  EXPECT_EQ(tally["granted"], 0) << tally.dump();
+  EXPECT_EQ(tally["refused"], 3) << tally.dump();
+}
+
 }  // namespace
 }  // namespace gtk_test
