@@ -601,8 +601,9 @@ Result<void> DesktopWindow::print() {
 }
 
 Result<void> DesktopWindow::popup_menu(const Menu& menu) {
-  return on_main<void>(
-      [&](GtkWindow* window) -> Result<void> { return popup_at_pointer(window, menu.entries); });
+  return on_main<void>([&](GtkWindow* window) -> Result<void> {
+    return popup_at_pointer(window, menu.entries, last_press_time_);
+  });
 }
 
 Result<void> DesktopWindow::toggle_devtools() {
@@ -652,7 +653,10 @@ void DesktopWindow::watch_user_activation() {
     guarded([&] {
       const GdkEventType type = gdk_event_get_event_type(event);
       if (type != GDK_BUTTON_PRESS && type != GDK_KEY_PRESS && type != GDK_TOUCH_BEGIN) return;
-      if (auto target = weak_target<DesktopWindow>(data)) target->user_activation_ = true;
+      if (auto target = weak_target<DesktopWindow>(data)) {
+        target->user_activation_ = true;
+        if (type == GDK_BUTTON_PRESS) target->last_press_time_ = gdk_event_get_time(event);
+      }
     });
     return FALSE;
   };

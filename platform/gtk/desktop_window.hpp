@@ -113,6 +113,9 @@ class DesktopWindow : public WindowImpl, public std::enable_shared_from_this<Des
   std::unique_ptr<ThemeWatch> theme_watch_;
   // A key press, click or touch in the page that no external open used yet.
   std::atomic<bool> user_activation_{false};
+  // The server time of the last button press in the page: a menu the page
+  // asks for answers it.
+  std::atomic<guint32> last_press_time_{GDK_CURRENT_TIME};
 };
 
 }  // namespace platform::gtk

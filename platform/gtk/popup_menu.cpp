@@ -27,7 +27,8 @@ void popup_closed(GtkMenuShell* shell, gpointer) {
 
 }  // namespace
 
-Result<void> popup_at_pointer(GtkWindow* window, const std::vector<MenuEntry>& entries) {
+Result<void> popup_at_pointer(GtkWindow* window, const std::vector<MenuEntry>& entries,
+                              guint32 pressed_at) {
   assert_main_thread();
   GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
   if (!surface || !gtk_widget_get_mapped(GTK_WIDGET(window)))
@@ -59,10 +60,13 @@ Result<void> popup_at_pointer(GtkWindow* window, const std::vector<MenuEntry>& e
   GdkRectangle at{0, 0, 1, 1};
   gdk_window_get_device_position(surface, pointer, &at.x, &at.y, nullptr);
   // Asked for from a page, not from an event of GTK's own: the pointer
-  // stands in for the event that would name the device to grab.
+  // stands in for the event that would name the device to grab. It carries
+  // the press's time, so that GTK takes a release soon after that press for
+  // the end of the click that asked for the menu, not for a click outside
+  // it that closes the menu at once.
   GdkEvent* trigger = gdk_event_new(GDK_MOTION_NOTIFY);
   trigger->motion.window = GDK_WINDOW(g_object_ref(surface));
-  trigger->motion.time = GDK_CURRENT_TIME;
+  trigger->motion.time = pressed_at;
   trigger->motion.x = at.x;
   trigger->motion.y = at.y;
   gdk_event_set_device(trigger, pointer);

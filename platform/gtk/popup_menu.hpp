@@ -8,7 +8,10 @@ namespace platform::gtk {
 
 // Pops a menu of `entries` up over `window` at the mouse pointer; returns
 // once it shows. It lives until it closes; a popup still open is closed
-// first. Main thread.
-Result<void> popup_at_pointer(GtkWindow* window, const std::vector<MenuEntry>& entries);
+// first. `pressed_at` is the server time of the button press the menu
+// answers (GDK_CURRENT_TIME for none): the release of that button then
+// leaves the menu up. Main thread.
+Result<void> popup_at_pointer(GtkWindow* window, const std::vector<MenuEntry>& entries,
+                              guint32 pressed_at);
 
 }  // namespace platform::gtk
