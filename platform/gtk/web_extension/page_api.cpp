@@ -32,19 +32,24 @@ constexpr char bootstrap_script[] = R"js((function (invokeNative) {
   const then = P.prototype.then;
   const listeners = new Map();
   let nextId = 1;
+  // The promise is made here, where it costs least; the native side
+  // settles it with the UI process's answer.
+  function call(command, args) {
+    return new P((resolve, reject) => { invokeNative(command, args, resolve, reject); });
+  }
   // The UI process decides whether this page may hear events at all.
   function listen(event, handler) {
     if (typeof handler !== 'function')
       return P.reject(new TypeError('the listener must be a function'));
     const name = String(event);
-    return then.call(invokeNative('event.listen', { event: name }), () => {
+    return then.call(call('event.listen', { event: name }), () => {
       const id = nextId++;
       listeners.set(id, { event: name, handler });
       return function unlisten() { listeners.delete(id); };
     });
   }
   function invoke(command, args) {
-    return invokeNative(String(command), args === undefined ? {} : args);
+    return call(String(command), args === undefined ? {} : args);
   }
   window.__DESKTOP__ = { event: { listen }, core: { invoke } };
   return function dispatch(event, payload) {
@@ -55,21 +60,24 @@ constexpr char bootstrap_script[] = R"js((function (invokeNative) {
   };
 }))js";
 
-// Runs once per window in the caller world, where no page script runs:
-// stores the token of the page API installed with this window, and how to
-// read the window's document URL and origin. The URL getter is taken from
-// the prototype, since a named element can shadow `document.URL` itself.
-constexpr char identity_installer[] = R"js((function (token) {
+// The caller world's own property that answers who the window is. Own
+// properties come before the named elements of a document, and no page
+// script runs in that world to define one.
+constexpr char identity_name[] = "desktopCaller";
+
+// Runs once per window in the caller world: stores the token of the page
+// API installed with this window, and how to read the window's document URL
+// and origin. The URL getter is taken from the prototype, since a named
+// element can shadow `document.URL` itself.
+constexpr char identity_installer[] = R"js((function (name, token) {
   'use strict';
   const urlOf = Object.getOwnPropertyDescriptor(Document.prototype, 'URL').get;
   const apply = Reflect.apply;
-  Object.defineProperty(globalThis, Symbol.for('desktop.caller'), {
+  Object.defineProperty(globalThis, name, {
     configurable: true,
     value: () => [token, apply(urlOf, document, []), self.origin],
   });
 }))js";
-// A symbol key: named elements of the document never answer it.
-constexpr char identity_query[] = "(globalThis[Symbol.for('desktop.caller')] || (() => null))()";
 
 WebKitWebExtension* the_extension = nullptr;
 WebKitScriptWorld* caller_world = nullptr;
@@ -108,7 +116,13 @@ struct Caller {
 std::optional<Caller> committed_caller(WebKitFrame* frame, std::uint64_t token) {
   GObjectPtr<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, caller_world));
   if (!context) return std::nullopt;
-  GObjectPtr<JSCValue> identity(jsc_context_evaluate(context.get(), identity_query, -1));
+  // Looked up, not evaluated: a call should not compile a script.
+  GObjectPtr<JSCValue> reader(jsc_context_get_value(context.get(), identity_name));
+  if (!reader || !jsc_value_is_function(reader.get())) {
+    jsc_context_clear_exception(context.get());
+    return std::nullopt;
+  }
+  GObjectPtr<JSCValue> identity(jsc_value_function_call(reader.get(), G_TYPE_NONE));
   const bool thrown = jsc_context_get_exception(context.get()) != nullptr;
   jsc_context_clear_exception(context.get());
   if (thrown || !identity || !jsc_value_is_array(identity.get())) return std::nullopt;
@@ -134,8 +148,8 @@ bool install_identity(WebKitFrame* frame, std::uint64_t token) {
   GObjectPtr<JSCValue> installer(jsc_context_evaluate(context.get(), identity_installer, -1));
   GObjectPtr<JSCValue> result;
   if (installer && jsc_value_is_function(installer.get()))
-    result.reset(jsc_value_function_call(installer.get(), G_TYPE_DOUBLE, static_cast<double>(token),
-                                         G_TYPE_NONE));
+    result.reset(jsc_value_function_call(installer.get(), G_TYPE_STRING, identity_name,
+                                         G_TYPE_DOUBLE, static_cast<double>(token), G_TYPE_NONE));
   const bool thrown = jsc_context_get_exception(context.get()) != nullptr;
   if (thrown)
     g_warning("page API identity not installed: %s",
@@ -150,17 +164,9 @@ void call_with(JSCValue* function, JSCValue* argument) {
   jsc_context_clear_exception(jsc_value_get_context(function));
 }
 
-JSCValue* rejected_promise(JSCContext* context, std::string reason) {
-  return jsc_value_new_promise(
-      context,
-      [](JSCValue*, JSCValue* reject, gpointer data) {
-        guarded([&] {
-          GObjectPtr<JSCValue> text(jsc_value_new_string(jsc_value_get_context(reject),
-                                                         static_cast<std::string*>(data)->c_str()));
-          call_with(reject, text.get());
-        });
-      },
-      &reason);
+void reject_with(JSCValue* reject, const char* reason) {
+  GObjectPtr<JSCValue> text(jsc_value_new_string(jsc_value_get_context(reject), reason));
+  call_with(reject, text.get());
 }
 
 void on_invoke_reply(GObject* source, GAsyncResult* result, gpointer data) {
@@ -189,17 +195,18 @@ void on_invoke_reply(GObject* source, GAsyncResult* result, gpointer data) {
   });
 }
 
-JSCValue* invoke_from_page(JSCValue* command, JSCValue* args, gpointer data) {
-  return guarded([&]() -> JSCValue* {
+void invoke_from_page(JSCValue* command, JSCValue* args, JSCValue* resolve, JSCValue* reject,
+                      gpointer data) {
+  guarded([&] {
     auto* binding = static_cast<Binding*>(data);
     JSCContext* context = jsc_context_get_current();
     // Serialized first: a getter of the arguments runs page code.
     GCharPtr args_json(jsc_value_to_json(args, 0));
     jsc_context_clear_exception(context);
-    if (!args_json) return rejected_promise(context, "command arguments must be JSON");
+    if (!args_json) return reject_with(reject, "command arguments must be JSON");
     GCharPtr name(jsc_value_to_string(command));
     jsc_context_clear_exception(context);
-    if (!name) return rejected_promise(context, "invalid command name");
+    if (!name) return reject_with(reject, "invalid command name");
 
     // Read now, after the page code above: a reference kept from an earlier
     // document of the frame, or of a frame that is gone, would otherwise
@@ -207,26 +214,17 @@ JSCValue* invoke_from_page(JSCValue* command, JSCValue* args, gpointer data) {
     GObjectPtr<WebKitFrame> frame(static_cast<WebKitFrame*>(g_weak_ref_get(&binding->frame)));
     auto caller = frame ? committed_caller(frame.get(), binding->token) : std::nullopt;
     if (!caller)
-      return rejected_promise(context, "the calling document is no longer loaded in its frame");
+      return reject_with(reject, "the calling document is no longer loaded in its frame");
     WebKitWebPage* page = webkit_web_extension_get_page(the_extension, binding->page_id);
-    if (!page) return rejected_promise(context, "the calling page is gone");
+    if (!page) return reject_with(reject, "the calling page is gone");
 
-    auto* call = new PendingCall;
-    JSCValue* promise = jsc_value_new_promise(
-        context,
-        [](JSCValue* resolve, JSCValue* reject, gpointer pending) {
-          auto* c = static_cast<PendingCall*>(pending);
-          c->resolve.reset(static_cast<JSCValue*>(g_object_ref(resolve)));
-          c->reject.reset(static_cast<JSCValue*>(g_object_ref(reject)));
-        },
-        call);
+    auto* call = new PendingCall{retain(resolve), retain(reject)};
     webkit_web_page_send_message_to_view(
         page,
         webkit_user_message_new(messages::invoke,
                                 g_variant_new(messages::invoke_format, name.get(), args_json.get(),
                                               caller->url.c_str(), caller->origin.c_str())),
         nullptr, on_invoke_reply, call);
-    return promise;
   });
 }
 
@@ -247,8 +245,8 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
 
     GObjectPtr<JSCValue> native_invoke(jsc_value_new_function(
         context.get(), nullptr, G_CALLBACK(invoke_from_page), binding,
-        [](gpointer data) { delete static_cast<Binding*>(data); }, JSC_TYPE_VALUE, 2,
-        JSC_TYPE_VALUE, JSC_TYPE_VALUE));
+        [](gpointer data) { delete static_cast<Binding*>(data); }, G_TYPE_NONE, 4, JSC_TYPE_VALUE,
+        JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE));
     GObjectPtr<JSCValue> installer(jsc_context_evaluate(context.get(), bootstrap_script, -1));
     GObjectPtr<JSCValue> dispatch(
         jsc_value_function_call(installer.get(), JSC_TYPE_VALUE, native_invoke.get(), G_TYPE_NONE));
