@@ -2,6 +2,7 @@
 """The isolated desktop and its helpers, driven with a small GTK probe
 application in place of the shell."""
 
+import contextlib
 import os
 import struct
 import unittest
@@ -213,6 +214,8 @@ class DesktopTest(unittest.TestCase):
         stray_pid = int(h.wait_until(lambda: stray.stdout().strip(), 30, "the stray pid"))
         pids = [p.pid for p in d.procs] + [stray_pid]
         root, display = d.root, d.display
+        socket = Path(f"/tmp/.X11-unix/X{display[1:]}")
+        ours = socket.stat()
         d.close()
         for pid in pids:
             with self.subTest(pid=pid):
@@ -220,7 +223,11 @@ class DesktopTest(unittest.TestCase):
                              Path(f"/proc/{pid}/stat").read_text().split(") ", 1)[1].startswith("Z"),
                              5, f"pid {pid} to end")
         self.assertFalse(root.exists())
-        self.assertFalse(Path(f"/tmp/.X11-unix/X{display[1:]}").exists())
+        # Another test's server may take the freed display number at once:
+        # what must be gone is our server's socket, not the name.
+        with contextlib.suppress(FileNotFoundError):
+            now = socket.stat()
+            self.assertNotEqual((now.st_ino, now.st_ctime_ns), (ours.st_ino, ours.st_ctime_ns))
 
     def test_timeouts_name_what_was_awaited(self):
         with self.assertRaisesRegex(TimeoutError, r"timed out after 0.2 s waiting for the impossible"):
