@@ -180,10 +180,8 @@ void on_invoke_reply(GObject* source, GAsyncResult* result, gpointer data) {
     GVariant* parameters = reply ? webkit_user_message_get_parameters(reply.get()) : nullptr;
     if (!parameters ||
         !g_variant_is_of_type(parameters, G_VARIANT_TYPE(messages::invoke_reply_format))) {
-      std::string reason = error ? error->message : "the command channel gave no answer";
-      GObjectPtr<JSCValue> text(jsc_value_new_string(context, reason.c_str()));
-      call_with(call->reject.get(), text.get());
-      return;
+      return reject_with(call->reject.get(),
+                         error ? error->message : "the command channel gave no answer");
     }
     gboolean resolved = FALSE;
     const char* json = nullptr;
