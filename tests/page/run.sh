@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Runs one page test file in real WebKitGTK: on the display given, or on a
-# private Xvfb one when there is none. Settings and caches stay in a temporary
-# folder so the user's own do not leak in.
+# Runs one page test file in real WebKitGTK, through the GTK tier's display
+# wrapper: on the display given, or on a private Xvfb one (that never resets,
+# with a window manager) when there is none, on a session bus of its own.
+# Settings and caches stay in a temporary folder so the user's own do not
+# leak in.
 set -euo pipefail
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+if [ -z "${VQ_PAGE_UNDER_X:-}" ]; then
+  VQ_PAGE_UNDER_X=1 exec "$(dirname "$0")/../gtk/run-under-x.sh" "$0" "$@"
 fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch" 2>/dev/null || true' EXIT
