@@ -481,6 +481,22 @@ OPENBOX_RC = """<?xml version="1.0" encoding="UTF-8"?>
 """
 
 
+# A unix socket's path holds 107 bytes at most, and the private session
+# bus's lies in the runtime folder: the root's name is a fresh short one
+# whatever the test's name (artifacts keep that), under /tmp when the
+# temporary folder given is too deep for it.
+SOCKET_PATH_MAX = 107
+ROOT_PREFIX = "vq-e2e-"
+BUS_SOCKET = "runtime/bus"
+
+
+def _short_root():
+    base = tempfile.gettempdir()
+    # mkdtemp adds 8 characters to the prefix.
+    longest = len(os.fsencode(base)) + len(f"/{ROOT_PREFIX}12345678/{BUS_SOCKET}")
+    return Path(tempfile.mkdtemp(prefix=ROOT_PREFIX, dir=base if longest <= SOCKET_PATH_MAX else "/tmp"))
+
+
 class Workspace:
     """Private folders (HOME, XDG folders, TMPDIR) and the processes started
     in them. close() stops the processes and removes the folders; when
@@ -503,7 +519,7 @@ class Workspace:
         self.close()
 
     def start(self):
-        self.root = Path(tempfile.mkdtemp(prefix=f"vq-e2e-{self.name}-"))
+        self.root = _short_root()
         self.home = self.root / "home"
         self.data_home = self.home / ".local" / "share"
         self.config_home = self.home / ".config"
@@ -673,7 +689,7 @@ class Desktop(Workspace):
         try:
             self.spawn(
                 ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                 f"--address=unix:path={self.runtime_dir}/bus", f"--print-address={write_fd}"],
+                 f"--address=unix:path={self.root / BUS_SOCKET}", f"--print-address={write_fd}"],
                 name="dbus",
                 pass_fds=(write_fd,),
             )

@@ -4,8 +4,12 @@ application in place of the shell."""
 
 import contextlib
 import os
+import re
+import shutil
 import struct
+import tempfile
 import unittest
+from unittest import mock
 from pathlib import Path
 
 import harness as h
@@ -49,6 +53,29 @@ class DesktopTest(unittest.TestCase):
         for atom in ("_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_ACTIVE_WINDOW",
                      "_NET_FRAME_EXTENTS"):
             self.assertIn(atom, supported)
+
+    def test_socket_paths_stay_short_whatever_the_name_and_temporary_folder(self):
+        long_name = "test_" + "a_name_longer_than_any_unix_socket_path_" * 5
+        deep = Path(tempfile.mkdtemp(prefix="vq-deep-"))
+        self.addCleanup(shutil.rmtree, deep, ignore_errors=True)
+        deep = deep / ("d" * 90)
+        deep.mkdir()
+        for base in (None, str(deep)):
+            with self.subTest(temporary_folder=base), mock.patch.object(tempfile, "tempdir", base):
+                a, b = h.Desktop(long_name), h.Desktop(long_name)
+                for d in (a, b):
+                    d.__enter__()
+                    self.addCleanup(d.close)
+                self.assertNotEqual(a.root, b.root)
+                for d in (a, b):
+                    address = d.env["DBUS_SESSION_BUS_ADDRESS"]
+                    path = re.match(r"unix:path=([^,]+)", address).group(1)
+                    self.assertLessEqual(len(os.fsencode(path)), 107, address)
+                    rc, _, err = d.gdbus("call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                                         "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.GetId")
+                    self.assertEqual(rc, 0, err)
+                    self.assertTrue(Path(f"/tmp/.X11-unix/X{d.display[1:]}").is_socket())
+                    self.assertEqual(d.name, long_name)
 
     def test_two_desktops_do_not_see_each_other(self):
         a, b = self.desktop(), self.desktop()
