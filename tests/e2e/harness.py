@@ -7,7 +7,7 @@ dies with the test process (parent-death signal) and is stopped on close,
 also when the test fails.
 
 Standard library only; X is read and driven through xprop, xwininfo, xdotool
-and ImageMagick's import.
+and ImageMagick's import, the accessibility bus read through a11y_probe.py.
 """
 
 import collections
@@ -33,6 +33,7 @@ from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[2]
 SAMPLE_SERVER = REPO / "tests" / "fixtures" / "sample_server.py"
+A11Y_PROBE = REPO / "tests" / "e2e" / "a11y_probe.py"
 PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
 
 IDENTIFIER = os.environ.get("QUORVANTA_IDENTIFIER", "example.quorvanta.einvoice.desktop")
@@ -481,19 +482,20 @@ OPENBOX_RC = """<?xml version="1.0" encoding="UTF-8"?>
 """
 
 
-# A unix socket's path holds 107 bytes at most, and the private session
-# bus's lies in the runtime folder: the root's name is a fresh short one
-# whatever the test's name (artifacts keep that), under /tmp when the
-# temporary folder given is too deep for it.
+# A unix socket's path holds 107 bytes at most, and the sockets of the
+# private session and accessibility buses lie in the runtime folder: the
+# root's name is a fresh short one whatever the test's name (artifacts keep
+# that), under /tmp when the temporary folder given is too deep for it.
 SOCKET_PATH_MAX = 107
 ROOT_PREFIX = "vq-e2e-"
 BUS_SOCKET = "runtime/bus"
+LONGEST_SOCKET = "runtime/at-spi2-socket-4194304"  # an accessible program's, by its pid
 
 
 def _short_root():
     base = tempfile.gettempdir()
     # mkdtemp adds 8 characters to the prefix.
-    longest = len(os.fsencode(base)) + len(f"/{ROOT_PREFIX}12345678/{BUS_SOCKET}")
+    longest = len(os.fsencode(base)) + len(f"/{ROOT_PREFIX}12345678/{LONGEST_SOCKET}")
     return Path(tempfile.mkdtemp(prefix=ROOT_PREFIX, dir=base if longest <= SOCKET_PATH_MAX else "/tmp"))
 
 
@@ -640,16 +642,21 @@ class Workspace:
 class Desktop(Workspace):
     """A Workspace with its own Xvfb display, openbox and session bus."""
 
-    def __init__(self, name="e2e", size=(1920, 1080), window_manager=True, session_bus=True):
+    def __init__(self, name="e2e", size=(1920, 1080), window_manager=True, session_bus=True, accessibility=False):
         super().__init__(name)
         self.size = size
         self.with_wm = window_manager
         self.with_bus = session_bus
+        # GTK puts its programs on the accessibility bus (started on demand
+        # through the session bus) unless told not to.
+        self.with_accessibility = accessibility
         self.display = None
 
     def start(self):
         super().start()
-        self.env.update({"GDK_BACKEND": "x11", "NO_AT_BRIDGE": "1", "GSETTINGS_BACKEND": "memory"})
+        self.env.update({"GDK_BACKEND": "x11", "GSETTINGS_BACKEND": "memory"})
+        if not self.with_accessibility:
+            self.env["NO_AT_BRIDGE"] = "1"
         self._start_xvfb()
         if self.with_bus:
             self._start_bus()
@@ -845,11 +852,6 @@ class Desktop(Workspace):
         # server handles the XTEST move and click in order anyway.
         self.x(["xdotool", "mousemove", str(x), str(y), "click", str(button)])
 
-    def move_pointer_away(self):
-        """Parks the pointer in the screen's top left corner, off the centred
-        windows, so that no hover effect changes what a test looks at."""
-        self.x(["xdotool", "mousemove", "0", "0"])
-
     def activate(self, window):
         self.x(["xdotool", "windowactivate", "--sync", str(window.id)], timeout=10)
 
@@ -866,6 +868,16 @@ class Desktop(Workspace):
         for action, atoms in ((1, add), (0, remove)):
             for atom in atoms:
                 _send_wm_state(self.display, window.id, action, atom)
+
+    def accessibles(self, pid):
+        """What the accessibility bus shows of process `pid`, web content
+        included: [{"window", "role", "name", "states"}], empty while it shows
+        nothing (or the look took too long on a busy machine)."""
+        try:
+            rc, out, _ = self.run([PYTHON, str(A11Y_PROBE), str(pid)], timeout=30)
+        except TimeoutError:
+            return []
+        return [json.loads(line) for line in out.splitlines() if line] if rc == 0 else []
 
     def gdbus(self, *args, timeout=10):
         """gdbus on the private session bus: (exit code, stdout, stderr)."""
@@ -1146,29 +1158,16 @@ def web_port():
     return urllib.parse.urlsplit(WEB_URL).port or 80
 
 
-RETRY_BLUE = (0x4F, 0x7C, 0xFF)
-
-
-def retry_pixels(desktop, splash):
-    """How much of the splash shows its Retry button's blue: far more than the
-    progress bar's sliver once the button is up."""
-    try:
-        counts = desktop.colour_counts(splash.inner())
-    except subprocess.TimeoutExpired:
-        return 0  # a screenshot too slow on a busy machine: look again
-    return sum(n for colour, n in counts.items()
-               if all(abs(a - b) <= 8 for a, b in zip(colour, RETRY_BLUE)))
-
-
 class ShellTest(unittest.TestCase):
     """A desktop and the sample application on the shell's web URL per test."""
 
     binary = None  # set by shell_main()
+    accessibility = False  # the desktop's programs on the accessibility bus
     base = WEB_URL.rstrip("/")
     sign_in = WEB_URL.rstrip("/") + "/en/sign-in"
 
     def setUp(self):
-        self.desktop = Desktop(self.id().rsplit(".", 1)[-1])
+        self.desktop = Desktop(self.id().rsplit(".", 1)[-1], accessibility=self.accessibility)
         self.desktop.__enter__()
         self.addCleanup(self.desktop.close)
         self.server = SampleServer(self.desktop, port=web_port())

@@ -256,6 +256,17 @@ class DesktopTest(unittest.TestCase):
             now = socket.stat()
             self.assertNotEqual((now.st_ino, now.st_ctime_ns), (ours.st_ino, ours.st_ctime_ns))
 
+    def test_accessibility_bus_shows_the_programs_of_a_desktop_that_asks_for_it(self):
+        d = h.Desktop("a11y", accessibility=True)
+        d.__enter__()
+        self.addCleanup(d.close)
+        app = probe(d, "--window", "Readable:400x300", "--entry")
+        d.wait_for_window(lambda w: w.title() == "Readable", pid=app.pid)
+        found = h.wait_until(lambda: [a for a in d.accessibles(app.pid) if a["role"] == "text"], 30,
+                             "the text field on the accessibility bus")
+        self.assertEqual([a["window"] for a in found], ["Readable"])
+        self.assertIn("editable", found[0]["states"])
+
     def test_timeouts_name_what_was_awaited(self):
         with self.assertRaisesRegex(TimeoutError, r"timed out after 0.2 s waiting for the impossible"):
             h.wait_until(lambda: False, 0.2, "the impossible")

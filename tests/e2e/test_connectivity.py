@@ -29,7 +29,16 @@ def timed_lines(shell, line, count, start=0, timeout=60):
     return found
 
 
+def retry_shown(desktop, shell):
+    """Whether the shell shows a Retry button: WebKit puts a page's button on
+    the accessibility bus only while it is not hidden."""
+    return any(a["role"] == "push button" and a["name"] == "Retry" and {"showing", "visible"} <= set(a["states"])
+               for a in desktop.accessibles(shell.pid))
+
+
 class ConnectivityTest(h.ShellTest):
+    accessibility = True
+
     def test_server_down_at_start_then_up(self):
         self.server.set_mode("refuse")
         shell = self.start_shell()
@@ -37,14 +46,13 @@ class ConnectivityTest(h.ShellTest):
 
         # Probes go on while the host refuses (their pace is the unit tests'
         # business); each one says so.
-        self.desktop.move_pointer_away()
         offline = timed_lines(shell, OFFLINE, 4, timeout=30)
         self.assertNotIn(ONLINE, shell.log_lines())
 
-        # The splash heard vq://network-offline: its Retry button shows (an
-        # area of its blue far larger than the progress bar's sliver), not
-        # lightened by a hovering pointer.
-        h.wait_until(lambda: h.retry_pixels(self.desktop, splash) > 1000, 60, "the splash's Retry button")
+        # The splash heard that the shell is offline: its Retry button shows
+        # (the main window stays hidden meanwhile, so the button is the
+        # splash's).
+        h.wait_until(lambda: retry_shown(self.desktop, shell), 60, "the splash's Retry button")
         self.assertEqual(shell.windows(), [splash], "nothing but the splash while offline")
         self.assertFalse([l for l in shell.log_lines() if l == "[vq-desktop] Page load finished, swapping splash"])
 
