@@ -318,6 +318,71 @@ TEST_F(PopupFixture, AWindowDestroyedWithItsPopupOpenTakesItAlong) {
   EXPECT_NE(again.error().message.find("has been destroyed"), std::string::npos);
 }
 
+// A page that asks for its context menu on a right click, as the shell's
+// page script does.
+constexpr char CONTEXT_MENU_PAGE[] = R"html(<!DOCTYPE html>
+<body style="margin: 0; height: 100vh">
+<script>
+addEventListener('contextmenu', (event) => {
+  event.preventDefault();
+  __DESKTOP__.core.invoke('test.report', { context_menu: true });
+});
+__DESKTOP__.core.invoke('test.report', { loaded: true });
+</script>)html";
+
+// Hands GTK a right-button event at (100, 100) in the web view of the window
+// titled `title`, as the X server would send it at server time `time`.
+// Handled by the time this returns.
+void right_button(const std::string& title, GdkEventType type, guint32 time) {
+  run_on_main_and_wait([&] {
+    GdkWindow* surface =
+        gtk_widget_get_window(gtk_bin_get_child(GTK_BIN(gtk_window_titled(title))));
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(surface));
+    event->button.time = time;
+    event->button.x = event->button.y = 100;
+    int root_x = 0, root_y = 0;
+    gdk_window_get_root_coords(surface, 100, 100, &root_x, &root_y);
+    event->button.x_root = root_x;
+    event->button.y_root = root_y;
+    event->button.button = GDK_BUTTON_SECONDARY;
+    gdk_event_set_device(
+        event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(surface))));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  });
+}
+
+TEST(Menus, TheRightClicksReleaseLeavesUpTheMenuItsPageAskedFor) {
+  server().serve("/context-menu.html", "text/html", CONTEXT_MENU_PAGE);
+  auto options = page_window(unique_name("right-click"), server().url("/context-menu.html"));
+  options.visible = true;
+  auto window = build(options);
+  ASSERT_TRUE(wait_for_report(options.label, "loaded"));
+  ASSERT_TRUE(wait_focused(options.title));
+  auto facts = window_facts(*find_window(options.title));
+  xdotool("mousemove " + std::to_string(facts->x + 100) + " " + std::to_string(facts->y + 100));
+
+  // The events carry times of their own, so the release comes well inside
+  // GTK's half second after the press however long the machine takes
+  // between them.
+  auto now = server_time();
+  ASSERT_TRUE(now);
+  const guint32 pressed_at = *now;
+  right_button(options.title, GDK_BUTTON_PRESS, pressed_at);
+  // The page hears the right click on its press and asks while the button
+  // is still down.
+  ASSERT_TRUE(wait_for_report(options.label, "context_menu"));
+  ASSERT_TRUE(window.popup_menu(*shell::build_context_menu()));
+  right_button(options.title, GDK_BUTTON_RELEASE, pressed_at + 100);
+  EXPECT_EQ(open_popups(), std::vector<std::vector<std::string>>{CONTEXT_ITEMS});
+
+  // A click of its own afterwards, beside the menu, still closes it.
+  xdotool("click 1");
+  EXPECT_TRUE(wait_until([] { return open_popups().empty(); }));
+  (void)window.destroy();
+}
+
 TEST(Menus, NoPopupOverAHiddenWindow) {
   auto window = build(page_window(unique_name("hidden-popup"), "about:blank"));
   auto shown = window.popup_menu(*shell::build_context_menu());

@@ -145,6 +145,20 @@ std::optional<XWindowId> active_window() {
   return active[0];
 }
 
+std::optional<std::uint32_t> server_time() {
+  auto display = open_display();
+  if (!display) return std::nullopt;
+  // A property change on a window of our own comes back with the time.
+  Window own =
+      XCreateSimpleWindow(display.get(), DefaultRootWindow(display.get()), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(display.get(), own, PropertyChangeMask);
+  const unsigned char nothing = 0;
+  XChangeProperty(display.get(), own, XA_WM_NAME, XA_STRING, 8, PropModeAppend, &nothing, 0);
+  XEvent event{};
+  XWindowEvent(display.get(), own, PropertyChangeMask, &event);
+  return static_cast<std::uint32_t>(event.xproperty.time);
+}
+
 std::optional<std::uint32_t> pixel_at(XWindowId window, int x, int y) {
   auto display = open_display();
   if (!display) return std::nullopt;

@@ -27,6 +27,8 @@ std::optional<XWindowId> find_window(const std::string& title);
 std::optional<XWindowFacts> window_facts(XWindowId window);
 // The window the window manager reports active.
 std::optional<XWindowId> active_window();
+// The X server's time now, in milliseconds, as its events carry it.
+std::optional<std::uint32_t> server_time();
 // The RGB of one pixel of the window's client area.
 std::optional<std::uint32_t> pixel_at(XWindowId window, int x, int y);
 
