@@ -12,6 +12,7 @@
 #include "platform/gtk/display.hpp"
 #include "platform/gtk/error_page.hpp"
 #include "platform/gtk/file_drop.hpp"
+#include "platform/gtk/inspector.hpp"
 #include "platform/gtk/launcher_entry.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/page_channel.hpp"
@@ -22,20 +23,6 @@
 
 namespace platform::gtk {
 namespace {
-
-// Opens the web view's inspector, or closes it while open; false where the
-// web view has no developer tools.
-bool toggle_inspector(WebKitWebView* view) {
-  if (!webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(view)))
-    return false;
-  WebKitWebInspector* inspector = webkit_web_view_get_inspector(view);
-  // The inspector has a web view of its own while it is open.
-  if (webkit_web_inspector_get_web_view(inspector))
-    webkit_web_inspector_close(inspector);
-  else
-    webkit_web_inspector_show(inspector);
-  return true;
-}
 
 std::string format_number(double value) {
   char text[32];
@@ -157,6 +144,7 @@ void DesktopWindow::build(const WindowOptions& options, WebKitWebView* related) 
   connect_signals();
   watch_events();
   watch_user_activation();
+  if (options.devtools) watch_inspector(web_view_);
   watch_devtools_key(window);
 
   bool placed = false;

@@ -4,7 +4,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <future>
 #include <sstream>
 
 #include "commands/app_menu.hpp"
@@ -509,10 +511,25 @@ TEST(Menus, AboutShowsTheStandardDialogWithTheApplicationsName) {
   (void)window.destroy();
 }
 
+constexpr char DEVTOOLS_PAGE[] =
+    "<!DOCTYPE html><input id=field autofocus><script>"
+    "__DESKTOP__.core.invoke('test.report', { loaded: true })</script>";
+
+// Main thread: the inspector of the web view of the window titled `title`.
+WebKitWebInspector* inspector_of(const std::string& title) {
+  GtkWidget* view = gtk_bin_get_child(GTK_BIN(gtk_window_titled(title)));
+  return webkit_web_view_get_inspector(WEBKIT_WEB_VIEW(view));
+}
+
+bool inspector_open(const std::string& title) {
+  bool open = false;
+  // The inspector has a web view of its own from the moment it starts to open.
+  run_on_main_and_wait([&] { open = webkit_web_inspector_get_web_view(inspector_of(title)); });
+  return open;
+}
+
 TEST(Menus, DeveloperToolsOpenAndCloseWhereTheyAreOn) {
-  server().serve("/devtools.html", "text/html",
-                 "<!DOCTYPE html><input id=field autofocus><script>"
-                 "__DESKTOP__.core.invoke('test.report', { loaded: true })</script>");
+  server().serve("/devtools.html", "text/html", DEVTOOLS_PAGE);
   struct Way {
     const char* name;
     std::function<void(const platform::Window&, const std::string& title)> toggle;
@@ -538,20 +555,11 @@ TEST(Menus, DeveloperToolsOpenAndCloseWhereTheyAreOn) {
     with.devtools = true;
     auto window = build(with);
     ASSERT_TRUE(wait_for_report(with.label, "loaded"));
-    auto inspector_open = [&] {
-      bool open = false;
-      run_on_main_and_wait([&] {
-        GtkWidget* view = gtk_bin_get_child(GTK_BIN(gtk_window_titled(with.title)));
-        open = webkit_web_inspector_get_web_view(
-                   webkit_web_view_get_inspector(WEBKIT_WEB_VIEW(view))) != nullptr;
-      });
-      return open;
-    };
     way.toggle(window, with.title);
-    EXPECT_TRUE(wait_until(inspector_open));
+    EXPECT_TRUE(wait_until([&] { return inspector_open(with.title); }));
     // The inspector may open in a window of its own: the key goes back to ours.
     way.toggle(window, with.title);
-    EXPECT_TRUE(wait_until([&] { return !inspector_open(); }));
+    EXPECT_TRUE(wait_until([&] { return !inspector_open(with.title); }));
     (void)window.destroy();
   }
 
@@ -560,6 +568,85 @@ TEST(Menus, DeveloperToolsOpenAndCloseWhereTheyAreOn) {
   ASSERT_FALSE(refused);
   EXPECT_NE(refused.error().message.find("has no developer tools"), std::string::npos);
   (void)without.destroy();
+}
+
+// How often the inspector of one window showed (attached or in a window of
+// its own) and closed, counted on the main thread.
+struct InspectorSignals {
+  std::atomic<int> shown{0};
+  std::atomic<int> closed{0};
+
+  void watch(WebKitWebInspector* inspector) {
+    auto on_shown = +[](WebKitWebInspector*, gpointer data) -> gboolean {
+      ++static_cast<InspectorSignals*>(data)->shown;
+      return FALSE;
+    };
+    g_signal_connect(inspector, "attach", G_CALLBACK(on_shown), this);
+    g_signal_connect(inspector, "open-window", G_CALLBACK(on_shown), this);
+    g_signal_connect(inspector, "closed", G_CALLBACK(+[](WebKitWebInspector*, gpointer data) {
+                       ++static_cast<InspectorSignals*>(data)->closed;
+                     }),
+                     this);
+  }
+};
+
+// Returns once the main loop has run all it had queued ahead of its lowest
+// priority.
+void let_main_loop_settle() {
+  std::promise<void> settled;
+  platform::gtk::run_on_main([&] {
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer data) -> gboolean {
+          static_cast<std::promise<void>*>(data)->set_value();
+          return G_SOURCE_REMOVE;
+        },
+        &settled, nullptr);
+  });
+  settled.get_future().wait();
+}
+
+TEST(Menus, DeveloperToolsEndAsTheLastOfQuickTogglesAsked) {
+  server().serve("/devtools.html", "text/html", DEVTOOLS_PAGE);
+  struct Case {
+    const char* name;
+    int toggles;
+    bool open_after;
+  };
+  // The tools take a while to open: the inspected page answers first, then
+  // their own page loads. Toggles that come together come before both: a
+  // close among them was lost, and the tools opened after all.
+  const Case cases[] = {
+      {"toggled twice", 2, false},
+      {"toggled three times", 3, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto options = page_window(unique_name("quick-devtools"), server().url("/devtools.html"));
+    options.visible = true;
+    options.devtools = true;
+    auto window = build(options);
+    ASSERT_TRUE(wait_for_report(options.label, "loaded"));
+    InspectorSignals signals;
+    run_on_main_and_wait([&] { signals.watch(inspector_of(options.title)); });
+    // In one turn of the main loop: nothing WebKit hears back comes between.
+    run_on_main_and_wait([&] {
+      for (int i = 0; i < c.toggles; ++i) EXPECT_TRUE(window.toggle_devtools());
+    });
+    // Each case opens the tools; what counts is what follows.
+    ASSERT_TRUE(wait_until([&] { return signals.shown.load() > 0; }));
+    if (c.open_after) {
+      const int closed = signals.closed.load();
+      let_main_loop_settle();
+      EXPECT_TRUE(inspector_open(options.title));
+      EXPECT_EQ(signals.closed.load(), closed);
+    } else {
+      EXPECT_TRUE(wait_until([&] { return !inspector_open(options.title); }));
+    }
+    run_on_main_and_wait(
+        [&] { g_signal_handlers_disconnect_by_data(inspector_of(options.title), &signals); });
+    (void)window.destroy();
+  }
 }
 
 }  // namespace
