@@ -8,7 +8,7 @@
 namespace platform::gtk {
 namespace {
 
-constexpr char state_key[] = "desktop-inspector";
+constexpr char STATE_KEY[] = "desktop-inspector";
 
 struct InspectorState {
   // The tools have shown, attached or in a window of their own, since they
@@ -24,7 +24,7 @@ struct InspectorState {
 };
 
 InspectorState* state_of(WebKitWebInspector* inspector) {
-  return static_cast<InspectorState*>(g_object_get_data(G_OBJECT(inspector), state_key));
+  return static_cast<InspectorState*>(g_object_get_data(G_OBJECT(inspector), STATE_KEY));
 }
 
 gboolean close_waiting(gpointer data) {
@@ -63,7 +63,7 @@ void watch_inspector(WebKitWebView* view) {
   WebKitWebInspector* inspector = webkit_web_view_get_inspector(view);
   if (state_of(inspector)) return;
   // The state and its waiting close go with the inspector.
-  g_object_set_data_full(G_OBJECT(inspector), state_key, new InspectorState,
+  g_object_set_data_full(G_OBJECT(inspector), STATE_KEY, new InspectorState,
                          [](gpointer data) { delete static_cast<InspectorState*>(data); });
   g_signal_connect(inspector, "attach", G_CALLBACK(shown), nullptr);
   g_signal_connect(inspector, "open-window", G_CALLBACK(shown), nullptr);
