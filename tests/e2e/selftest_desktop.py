@@ -74,7 +74,9 @@ class DesktopTest(unittest.TestCase):
                     rc, _, err = d.gdbus("call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
                                          "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.GetId")
                     self.assertEqual(rc, 0, err)
-                    self.assertTrue(Path(f"/tmp/.X11-unix/X{d.display[1:]}").is_socket())
+                    # Its own display answers, window manager and all. (Not the socket's
+                    # path: under load another test's X server may reuse or clean it.)
+                    self.assertIn("window id", d.x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]))
                     self.assertEqual(d.name, long_name)
 
     def test_two_desktops_do_not_see_each_other(self):
