@@ -70,6 +70,9 @@ class CommandsTest(h.ShellTest):
         # by the second it does, and shows Retry.
         first = shell.wait_for_log(pattern=r"OFFLINE$", timeout=30)
         shell.wait_for_log(pattern=r"OFFLINE$", start=first + 1, timeout=30)
+        # Under load the first load may start only now: its own events must
+        # not pass for the reload's below.
+        shell.wait_for_log(pattern=r"^\[vq-desktop\] Page load event: Finished, url: ", timeout=60)
         self.desktop.move_pointer_away()
         self.desktop.activate(splash)
         h.wait_until(lambda: self.desktop.active_window() == splash, 30, "the splash to be active")
