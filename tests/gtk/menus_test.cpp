@@ -473,23 +473,34 @@ TEST(Menus, ReadyMadeWindowItemsActOnTheFrontmostWindow) {
   ASSERT_TRUE(wait_focused(title));
   auto front_id = *find_window(title);
   auto back_id = *find_window(behind);
-  auto state_is = [](XWindowId id, const char* atom, bool set) {
-    return wait_for_facts(id,
+  // The toggles read GTK's own view of the window, which follows the window
+  // manager's only once the main loop has read its property change: a second
+  // toggle waits for both, as a second click would come after that change.
+  auto state_is = [&](const char* atom, GdkWindowState flag, bool set) {
+    return wait_for_facts(front_id,
                           [&](const XWindowFacts& f) { return has(f.net_wm_state, atom) == set; })
-        .has_value();
+               .has_value() &&
+           wait_until([&] {
+             bool now = false;
+             run_on_main_and_wait([&] {
+               GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(gtk_window_titled(title)));
+               now = surface && (gdk_window_get_state(surface) & flag);
+             });
+             return now == set;
+           });
   };
 
   choose_ready_made("fullscreen");
-  EXPECT_TRUE(state_is(front_id, "_NET_WM_STATE_FULLSCREEN", true));
+  EXPECT_TRUE(state_is("_NET_WM_STATE_FULLSCREEN", GDK_WINDOW_STATE_FULLSCREEN, true));
   choose_ready_made("fullscreen");
-  EXPECT_TRUE(state_is(front_id, "_NET_WM_STATE_FULLSCREEN", false));
+  EXPECT_TRUE(state_is("_NET_WM_STATE_FULLSCREEN", GDK_WINDOW_STATE_FULLSCREEN, false));
   choose_ready_made("maximize");
-  EXPECT_TRUE(state_is(front_id, "_NET_WM_STATE_MAXIMIZED_VERT", true));
+  EXPECT_TRUE(state_is("_NET_WM_STATE_MAXIMIZED_VERT", GDK_WINDOW_STATE_MAXIMIZED, true));
   choose_ready_made("maximize");
-  EXPECT_TRUE(state_is(front_id, "_NET_WM_STATE_MAXIMIZED_VERT", false));
+  EXPECT_TRUE(state_is("_NET_WM_STATE_MAXIMIZED_VERT", GDK_WINDOW_STATE_MAXIMIZED, false));
   EXPECT_FALSE(has(window_facts(back_id)->net_wm_state, "_NET_WM_STATE_MAXIMIZED_VERT"));
   choose_ready_made("minimize");
-  EXPECT_TRUE(state_is(front_id, "_NET_WM_STATE_HIDDEN", true));
+  EXPECT_TRUE(state_is("_NET_WM_STATE_HIDDEN", GDK_WINDOW_STATE_ICONIFIED, true));
   EXPECT_FALSE(has(window_facts(back_id)->net_wm_state, "_NET_WM_STATE_HIDDEN"));
 
   // Hide takes every window of the application away.
