@@ -539,6 +539,22 @@ bool inspector_open(const std::string& title) {
   return open;
 }
 
+// A visible window with developer tools, on the devtools page, once that page
+// has loaded.
+struct DevtoolsWindow {
+  platform::WindowOptions options;
+  platform::Window window;
+};
+
+DevtoolsWindow devtools_window(const char* name) {
+  auto options = page_window(unique_name(name), server().url("/devtools.html"));
+  options.visible = true;
+  options.devtools = true;
+  auto window = build(options);
+  EXPECT_TRUE(wait_for_report(options.label, "loaded"));
+  return {options, window};
+}
+
 TEST(Menus, DeveloperToolsOpenAndCloseWhereTheyAreOn) {
   server().serve("/devtools.html", "text/html", DEVTOOLS_PAGE);
   struct Way {
@@ -561,11 +577,7 @@ TEST(Menus, DeveloperToolsOpenAndCloseWhereTheyAreOn) {
   };
   for (const auto& way : ways) {
     SCOPED_TRACE(way.name);
-    auto with = page_window(unique_name("devtools"), server().url("/devtools.html"));
-    with.visible = true;
-    with.devtools = true;
-    auto window = build(with);
-    ASSERT_TRUE(wait_for_report(with.label, "loaded"));
+    auto [with, window] = devtools_window("devtools");
     way.toggle(window, with.title);
     EXPECT_TRUE(wait_until([&] { return inspector_open(with.title); }));
     // The inspector may open in a window of its own: the key goes back to ours.
@@ -633,11 +645,7 @@ TEST(Menus, DeveloperToolsEndAsTheLastOfQuickTogglesAsked) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto options = page_window(unique_name("quick-devtools"), server().url("/devtools.html"));
-    options.visible = true;
-    options.devtools = true;
-    auto window = build(options);
-    ASSERT_TRUE(wait_for_report(options.label, "loaded"));
+    auto [options, window] = devtools_window("quick-devtools");
     InspectorSignals signals;
     run_on_main_and_wait([&] { signals.watch(inspector_of(options.title)); });
     // In one turn of the main loop: nothing WebKit hears back comes between.
