@@ -669,27 +669,45 @@ class Desktop(Workspace):
                 self.screenshot(self.logs / "last-screen.png")
 
     def _start_xvfb(self):
+        # Servers starting together now and then fail to compile their keymap
+        # and end at once; a server that ended before it chose a display is
+        # started again, a few times.
+        attempts = 3
+        for attempt in range(1, attempts + 1):
+            proc, number = self._spawn_xvfb(f"xvfb-{attempt}" if attempt > 1 else "xvfb")
+            if number is not None:
+                break
+            if attempt == attempts:
+                raise HarnessError(f"Xvfb ended {attempts} times at start: {proc.stderr()[-2000:]}")
+        self.display = f":{number}"
+        self.env["DISPLAY"] = self.display
+        wait_until(lambda: self.x(["xdpyinfo"], check=False, quiet=True), 30, "the X display to answer")
+
+    def _spawn_xvfb(self, name):
+        """A new Xvfb and the display it chose, or None when it ended first."""
         read_fd, write_fd = os.pipe()
         try:
             w, h = self.size
             proc = self.spawn(
                 ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{w}x{h}x24",
                  "-nolisten", "tcp", "-noreset"],
-                name="xvfb",
+                name=name,
                 pass_fds=(write_fd,),
             )
             os.close(write_fd)
             write_fd = None
-            number = _read_line_from_fd(read_fd, 20, "Xvfb to choose a display")
+            try:
+                number = _read_line_from_fd(read_fd, 20, "Xvfb to choose a display")
+            except HarnessError:
+                proc.wait(5)
+                return proc, None
         finally:
             os.close(read_fd)
             if write_fd is not None:
                 os.close(write_fd)
         if not proc.running:
-            raise HarnessError(f"Xvfb ended: {proc.stderr()[-2000:]}")
-        self.display = f":{number}"
-        self.env["DISPLAY"] = self.display
-        wait_until(lambda: self.x(["xdpyinfo"], check=False, quiet=True), 30, "the X display to answer")
+            return proc, None
+        return proc, number
 
     def _start_bus(self):
         read_fd, write_fd = os.pipe()

@@ -269,6 +269,34 @@ class DesktopTest(unittest.TestCase):
         self.assertEqual([a["window"] for a in found], ["Readable"])
         self.assertIn("editable", found[0]["states"])
 
+    def test_an_x_server_that_ends_at_start_is_started_again(self):
+        # Stands in for servers that failed to compile their keymap: the first
+        # two end at once, saying so; the third is the real one.
+        bin_dir = Path(tempfile.mkdtemp(prefix="vq-xvfb-"))
+        self.addCleanup(shutil.rmtree, bin_dir, ignore_errors=True)
+        count = bin_dir / "count"
+        real = shutil.which("Xvfb")
+        fake = bin_dir / "Xvfb"
+        fake.write_text(
+            "#!/bin/sh\n"
+            f"echo x >> {count}\n"
+            f"[ $(wc -l < {count}) -gt 2 ] && exec {real} \"$@\"\n"
+            "echo 'XKB: Failed to compile keymap' >&2\n"
+            "exit 1\n")
+        fake.chmod(0o755)
+        with mock.patch.dict(os.environ, PATH=f"{bin_dir}:{os.environ['PATH']}"):
+            d = self.desktop()
+        self.assertEqual(count.read_text().count("x"), 3)
+        self.assertIn("window id", d.x(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]))
+        self.assertIn("Failed to compile keymap", (d.logs / "xvfb.stderr").read_text())
+
+        # One that never starts is reported, with what it said.
+        count.write_text("")
+        fake.write_text("#!/bin/sh\necho 'XKB: Failed to compile keymap' >&2\nexit 1\n")
+        with mock.patch.dict(os.environ, PATH=f"{bin_dir}:{os.environ['PATH']}"):
+            with self.assertRaisesRegex(h.HarnessError, r"Xvfb ended 3 times at start: XKB: Failed"):
+                self.desktop()
+
     def test_timeouts_name_what_was_awaited(self):
         with self.assertRaisesRegex(TimeoutError, r"timed out after 0.2 s waiting for the impossible"):
             h.wait_until(lambda: False, 0.2, "the impossible")
