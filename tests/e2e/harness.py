@@ -873,6 +873,19 @@ class Desktop(Workspace):
     def activate(self, window):
         self.x(["xdotool", "windowactivate", "--sync", str(window.id)], timeout=10)
 
+    def focus(self, window, timeout=30, what="the window to take the focus"):
+        """Activates `window` and waits until it has the focus. A window that
+        maps meanwhile takes the focus away: the ask is then made again."""
+
+        def focused():
+            if self.active_window() == window:
+                return True
+            with contextlib.suppress(subprocess.TimeoutExpired):
+                self.x(["xdotool", "windowactivate", str(window.id)], check=False, timeout=5)
+            return False
+
+        wait_until(focused, timeout, what, interval=0.2)
+
     def set_geometry(self, window, x=None, y=None, width=None, height=None):
         """Moves and resizes a client window as a user would through the WM."""
         if width is not None and height is not None:

@@ -137,8 +137,7 @@ class DesktopTest(unittest.TestCase):
 
         d.activate(first)
         h.wait_until(lambda: d.active_window() == first, 30, "First to be active")
-        d.activate(second)
-        h.wait_until(lambda: d.active_window() == second, 30, "Second to be active")
+        d.focus(second, what="Second to be active")
 
         d.set_geometry(first, x=100, y=120, width=1000, height=700)
         h.wait_until(lambda: (first.outer().x, first.outer().y) == (100, 120) and first.inner().width == 1000, 5,

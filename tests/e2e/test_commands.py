@@ -48,8 +48,8 @@ class CommandsTest(h.ShellTest):
             lambda w: w.decorated() and w.inner().width < 800 and w.title() == h.APP_TITLE,
             pid=shell.pid, timeout=40, what="the confirmation dialog")
         self.assertEqual(self.outcomes(), [], "the page waits for the answer")
-        self.desktop.activate(dialog)
-        h.wait_until(lambda: self.desktop.active_window() == dialog, 30, "the dialog to take the focus")
+        # The main window may show meanwhile, and take the focus.
+        self.desktop.focus(dialog, what="the dialog to take the focus")
         self.desktop.key("Return")  # OK is the default answer
         h.wait_until(lambda: dialog not in shell.windows(), 30, "the dialog to close")
         h.wait_until(lambda: self.outcomes(), 30, "the page to hear the answer")
@@ -74,8 +74,7 @@ class CommandsTest(h.ShellTest):
         # not pass for the reload's below.
         shell.wait_for_log(pattern=r"^\[vq-desktop\] Page load event: Finished, url: ", timeout=60)
         self.desktop.move_pointer_away()
-        self.desktop.activate(splash)
-        h.wait_until(lambda: self.desktop.active_window() == splash, 30, "the splash to be active")
+        self.desktop.focus(splash, what="the splash to be active")
         # Retry is the page's only control: the first Tab reaches it, and
         # pressing it reloads the main page. Until the page shows it, the
         # keys reach nothing, and are sent again.

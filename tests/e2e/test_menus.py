@@ -23,8 +23,7 @@ class MenusTest(h.ShellTest):
         return shell, main
 
     def bring_forward(self, window):
-        self.desktop.activate(window)
-        h.wait_until(lambda: self.desktop.active_window() == window, 30, "the window to take the focus")
+        self.desktop.focus(window)
 
     def main_page_loads(self, path):
         return len(self.page_requests(path))
