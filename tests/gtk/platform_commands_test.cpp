@@ -6,6 +6,7 @@
 
 #include "harness.hpp"
 #include "platform/base/json.hpp"
+#include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "tests/common/loopback.hpp"
 #include "tests/common/temp_dir.hpp"
@@ -66,15 +67,21 @@ TEST(PlatformCommands, APageZoomsItsWebView) {
   EXPECT_EQ(width->args["width"], 320);
 }
 
-// The platform's chooser, in this process: GtkFileChooserNative falls back
-// to a GtkFileChooserDialog where no portal runs.
+// The platform's chooser, in this process, once it has read the folder it
+// shows: GtkFileChooserNative falls back to a GtkFileChooserDialog where no
+// portal runs, and that dialog drops a Save pressed before then for good.
 GtkWidget* open_chooser() {
   GtkWidget* found = nullptr;
   platform::gtk::run_on_main_and_wait([&] {
     GList* windows = gtk_window_list_toplevels();
-    for (GList* item = windows; item; item = item->next)
-      if (GTK_IS_FILE_CHOOSER_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data)))
-        found = GTK_WIDGET(item->data);
+    for (GList* item = windows; item; item = item->next) {
+      if (!GTK_IS_FILE_CHOOSER_DIALOG(item->data) ||
+          !gtk_widget_get_visible(GTK_WIDGET(item->data)))
+        continue;
+      platform::gtk::GCharPtr folder(
+          gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(item->data)));
+      if (folder) found = GTK_WIDGET(item->data);
+    }
     g_list_free(windows);
   });
   return found;
