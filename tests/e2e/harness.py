@@ -677,8 +677,8 @@ class Desktop(Workspace):
             proc, number = self._spawn_xvfb(f"xvfb-{attempt}" if attempt > 1 else "xvfb")
             if number is not None:
                 break
-            if attempt == attempts:
-                raise HarnessError(f"Xvfb ended {attempts} times at start: {proc.stderr()[-2000:]}")
+        else:
+            raise HarnessError(f"Xvfb ended {attempts} times at start: {proc.stderr()[-2000:]}")
         self.display = f":{number}"
         self.env["DISPLAY"] = self.display
         wait_until(lambda: self.x(["xdpyinfo"], check=False, quiet=True), 30, "the X display to answer")
