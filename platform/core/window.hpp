@@ -11,6 +11,7 @@
 
 #include "platform/base/result.hpp"
 #include "platform/core/menu.hpp"
+#include "platform/core/page_recovery.hpp"
 
 namespace platform {
 
@@ -150,6 +151,9 @@ struct WindowOptions {
   std::vector<std::string> main_frame_scripts;
   std::function<void(PageLoadEvent, const std::string& url)> on_page_load;
   std::function<NewWindowResponse(const std::string& url)> on_new_window;
+  // The page's web process ended and the window recovers it as `recovery`
+  // says; told before the recovery starts.
+  std::function<void(WebProcessEnd end, PageRecovery recovery)> on_web_process_end;
   // Set for a window that a page of the window labelled so asked for: its
   // web view shares that page's session, and the request loads its first
   // page in place of `content`.
@@ -160,6 +164,7 @@ struct WindowOptions {
 struct PageLoadState {
   bool committed = false;  // its document has arrived
   bool failed = false;     // it failed; an error page stands in for it
+  bool finished = false;   // it has ended, loaded or not
 };
 
 // What a backend implements for one window. Every method may be called from
@@ -189,6 +194,12 @@ class WindowImpl {
   virtual Result<Theme> theme() = 0;
   // Runs a script in the top frame's page; does not wait for its result.
   virtual Result<void> eval(const std::string& script) = 0;
+  // Runs a script as eval does, unless the page cannot run it: its web
+  // process has ended, or has not answered for a few seconds. Then the web
+  // view carries out `fallback` itself, ending a process that does not
+  // answer first.
+  virtual Result<void> eval_or_navigate(const std::string& script,
+                                        const NativeNavigation& fallback) = 0;
   virtual Result<void> set_zoom(double factor) = 0;
   virtual Result<std::string> url() = 0;
   virtual Result<PageLoadState> page_load_state() = 0;
@@ -200,6 +211,9 @@ class WindowImpl {
   virtual Result<void> popup_menu(const Menu& menu) = 0;
   // Opens the web view's developer tools, or closes them when open.
   virtual Result<void> toggle_devtools() = 0;
+  // Keeps the window above `other` (of the same backend) for as long as
+  // both exist, as a dialog stays above the window it belongs to.
+  virtual Result<void> stay_above(WindowImpl& other) = 0;
   // Asks for every kind of the web view's browsing data to be removed; does
   // not wait until it is gone.
   virtual Result<void> clear_browsing_data() = 0;
@@ -241,12 +255,16 @@ class Window {
   Result<void> toggle_maximize() const { return impl_->toggle_maximize(); }
   Result<Theme> theme() const { return impl_->theme(); }
   Result<void> eval(const std::string& script) const { return impl_->eval(script); }
+  Result<void> eval_or_navigate(const std::string& script, const NativeNavigation& fallback) const {
+    return impl_->eval_or_navigate(script, fallback);
+  }
   Result<void> set_zoom(double factor) const;
   Result<std::string> url() const { return impl_->url(); }
   Result<PageLoadState> page_load_state() const { return impl_->page_load_state(); }
   Result<void> print() const { return impl_->print(); }
   Result<void> popup_menu(const Menu& menu) const;
   Result<void> toggle_devtools() const { return impl_->toggle_devtools(); }
+  Result<void> stay_above(const Window& other) const { return impl_->stay_above(other.impl()); }
   Result<void> clear_browsing_data() const { return impl_->clear_browsing_data(); }
   Result<void> set_badge_count(std::optional<std::int64_t> count) const {
     return impl_->set_badge_count(count);

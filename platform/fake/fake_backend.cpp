@@ -133,6 +133,46 @@ void FakeWindow::set_page_load_state(PageLoadState state) {
   load_state_ = state;
 }
 
+void FakeWindow::set_page_answers(bool answers) {
+  std::lock_guard lock(mutex_);
+  page_answers_ = answers;
+}
+
+Result<void> FakeWindow::eval_or_navigate(const std::string& script,
+                                          const NativeNavigation& fallback) {
+  bool answers = false;
+  {
+    std::lock_guard lock(mutex_);
+    answers = page_answers_;
+  }
+  if (answers) return eval(script);
+  switch (fallback.kind) {
+    case NativeNavigation::Kind::reload:
+      return record("navigate:reload");
+    case NativeNavigation::Kind::reload_bypassing_cache:
+      return record("navigate:reload_bypassing_cache");
+    case NativeNavigation::Kind::load:
+      return record("navigate:load:" + fallback.url);
+  }
+  return Error{"unknown navigation"};
+}
+
+Result<void> FakeWindow::stay_above(WindowImpl& other) {
+  auto* window = dynamic_cast<FakeWindow*>(&other);
+  if (!window) return Error{"not a window of this backend"};
+  return record("stay_above:" + window->options().label);
+}
+
+void FakeWindow::end_web_process(WebProcessEnd end) {
+  PageRecovery recovery;
+  {
+    std::lock_guard lock(mutex_);
+    recovery = recovery_.ended(app_.runtime().now());
+  }
+  if (options_.on_web_process_end) options_.on_web_process_end(end, recovery);
+  (void)record(recovery == PageRecovery::reload ? "recover:reload" : "recover:error_page");
+}
+
 Result<void> FakeWindow::popup_menu(const Menu& menu) {
   if (auto r = record("popup_menu"); !r) return r;
   std::lock_guard lock(mutex_);

@@ -53,12 +53,18 @@ class FakeWindow : public WindowImpl {
   }
   Result<Theme> theme() override;
   Result<void> eval(const std::string& script) override { return record("eval:" + script); }
+  // Recorded as the eval while the page answers, else as "navigate:reload",
+  // "navigate:reload_bypassing_cache" or "navigate:load:<url>".
+  Result<void> eval_or_navigate(const std::string& script,
+                                const NativeNavigation& fallback) override;
   Result<void> set_zoom(double factor) override;
   Result<std::string> url() override;
   Result<PageLoadState> page_load_state() override;
   Result<void> print() override { return record("print"); }
   Result<void> popup_menu(const Menu& menu) override;
   Result<void> toggle_devtools() override { return record("toggle_devtools"); }
+  // Recorded as "stay_above:<label of other>".
+  Result<void> stay_above(WindowImpl& other) override;
   Result<void> clear_browsing_data() override { return record("clear_browsing_data"); }
   Result<void> set_badge_count(std::optional<std::int64_t> count) override {
     return record("set_badge_count:" + (count ? std::to_string(*count) : std::string("none")));
@@ -79,6 +85,12 @@ class FakeWindow : public WindowImpl {
   void set_theme(Theme theme);
   void set_url(std::string url);
   void set_page_load_state(PageLoadState state);
+  // Whether the page runs the scripts given to eval_or_navigate.
+  void set_page_answers(bool answers);
+  // The page's web process ends: the window decides its recovery in the
+  // runtime's time, tells its handler and records "recover:reload" or
+  // "recover:error_page".
+  void end_web_process(WebProcessEnd end);
   bool visible() const;
   bool destroyed() const;
   // What the platform reports, to the window's event handlers. A close
@@ -109,6 +121,8 @@ class FakeWindow : public WindowImpl {
   std::optional<std::string> url_;
   std::optional<int> user_activations_;
   PageLoadState load_state_;
+  bool page_answers_ = true;
+  PageRecoveryPolicy recovery_;
   bool visible_ = false;
   bool maximized_ = false;
   bool destroyed_ = false;

@@ -103,7 +103,8 @@ DesktopWindow::DesktopWindow(DesktopBackend& backend, App& app, const WindowOpti
       label_(options.label),
       maximizable_(options.maximizable),
       on_page_load_(options.on_page_load),
-      on_new_window_(options.on_new_window) {}
+      on_new_window_(options.on_new_window),
+      on_web_process_end_(options.on_web_process_end) {}
 
 DesktopWindow::~DesktopWindow() {
   if (!window_) return;
@@ -142,6 +143,7 @@ void DesktopWindow::build(const WindowOptions& options, WebKitWebView* related) 
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_widget_show(view);
   connect_signals();
+  watch_web_process();
   watch_events();
   watch_user_activation();
   if (options.devtools) watch_inspector(web_view_);
@@ -307,6 +309,7 @@ void DesktopWindow::connect_signals() {
 }
 
 void DesktopWindow::page_load_changed(WebKitWebView* view, WebKitLoadEvent load) {
+  if (load == WEBKIT_LOAD_STARTED) web_process_ended_ = false;
   // The error page stands in for the load that failed, which has already
   // reported its start and its end: its own load reports nothing.
   if (load == WEBKIT_LOAD_STARTED && error_page_ == ErrorPageLoad::requested) {
@@ -323,6 +326,7 @@ void DesktopWindow::page_load_changed(WebKitWebView* view, WebKitLoadEvent load)
     load_gave_way_ = false;
     load_committed_ = false;
     load_failed_ = false;
+    load_finished_ = false;
     if (!on_page_load_) return;
     // A page's own navigation away from a load that never committed starts
     // before the web view knows its address; the request it decided on has it.
@@ -333,6 +337,7 @@ void DesktopWindow::page_load_changed(WebKitWebView* view, WebKitLoadEvent load)
   } else if (load == WEBKIT_LOAD_FINISHED) {
     // Nothing loaded: a page that is still on its way took its place.
     if (std::exchange(load_gave_way_, false)) return;
+    load_finished_ = true;
     if (!on_page_load_) return;
     const char* uri = webkit_web_view_get_uri(view);
     on_page_load_(PageLoadEvent::finished,
@@ -342,7 +347,7 @@ void DesktopWindow::page_load_changed(WebKitWebView* view, WebKitLoadEvent load)
 
 Result<PageLoadState> DesktopWindow::page_load_state() {
   return on_main<PageLoadState>([&](GtkWindow*) -> Result<PageLoadState> {
-    return PageLoadState{load_committed_, load_failed_};
+    return PageLoadState{load_committed_, load_failed_, load_finished_};
   });
 }
 

@@ -48,12 +48,15 @@ class DesktopWindow : public WindowImpl, public std::enable_shared_from_this<Des
   Result<void> toggle_maximize() override;
   Result<Theme> theme() override;
   Result<void> eval(const std::string& script) override;
+  Result<void> eval_or_navigate(const std::string& script,
+                                const NativeNavigation& fallback) override;
   Result<void> set_zoom(double factor) override;
   Result<std::string> url() override;
   Result<PageLoadState> page_load_state() override;
   Result<void> print() override;
   Result<void> popup_menu(const Menu& menu) override;
   Result<void> toggle_devtools() override;
+  Result<void> stay_above(WindowImpl& other) override;
   Result<void> clear_browsing_data() override;
   Result<void> set_badge_count(std::optional<std::int64_t> count) override;
   void on_window_event(WindowEventHandler handler) override;
@@ -74,6 +77,11 @@ class DesktopWindow : public WindowImpl, public std::enable_shared_from_this<Des
   GtkWidget* open_requested_window();
   void connect_signals();
   void page_load_changed(WebKitWebView* view, WebKitLoadEvent load);
+  // A page whose web process ends comes back (web_process_recovery.cpp).
+  void watch_web_process();
+  void web_process_terminated(WebKitWebProcessTerminationReason reason);
+  // Ends a web process that still runs, then carries `fallback` out.
+  void navigate_past_page(const NativeNavigation& fallback);
   // Runs `operation` on the main thread while the window exists.
   template <class T>
   Result<T> on_main(std::function<Result<T>(GtkWindow*)> operation);
@@ -93,6 +101,7 @@ class DesktopWindow : public WindowImpl, public std::enable_shared_from_this<Des
   const bool maximizable_;
   const std::function<void(PageLoadEvent, const std::string&)> on_page_load_;
   const std::function<NewWindowResponse(const std::string&)> on_new_window_;
+  const std::function<void(WebProcessEnd, PageRecovery)> on_web_process_end_;
   std::string requested_url_;
   // The URL of the load in progress when it failed: the web view forgets it.
   std::optional<std::string> failed_url_;
@@ -103,6 +112,12 @@ class DesktopWindow : public WindowImpl, public std::enable_shared_from_this<Des
   // The latest load's document has arrived; the latest load failed.
   bool load_committed_ = false;
   bool load_failed_ = false;
+  bool load_finished_ = false;
+  PageRecoveryPolicy recovery_;
+  // The web process ended and no load has started since.
+  bool web_process_ended_ = false;
+  // The web process is being ended by navigate_past_page.
+  bool ending_on_purpose_ = false;
   // The error page shown for a failed load, on its way.
   enum class ErrorPageLoad { none, requested, loading };
   ErrorPageLoad error_page_ = ErrorPageLoad::none;

@@ -15,15 +15,19 @@ bool load_gave_way(const GError* error) {
 
 bool show_error_page(WebKitWebView* view, const char* uri, const GError* error) {
   if (!uri || !error || load_gave_way(error)) return false;
-  GCharPtr message(g_markup_escape_text(error->message, -1));
+  show_message_page(view, uri, error->message);
+  return true;
+}
+
+void show_message_page(WebKitWebView* view, const char* uri, const char* message) {
+  GCharPtr text(g_markup_escape_text(message, -1));
   GCharPtr address(g_markup_escape_text(uri, -1));
   const std::string html =
-      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + std::string(message.get()) +
+      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + std::string(text.get()) +
       "</title></head><body style=\"font-family: system-ui, sans-serif; margin: 48px;\"><h1 "
       "style=\"font-size: 20px;\">" +
-      message.get() + "</h1><p>" + address.get() + "</p></body></html>";
+      text.get() + "</h1><p>" + address.get() + "</p></body></html>";
   webkit_web_view_load_alternate_html(view, html.c_str(), uri, uri);
-  return true;
 }
 
 }  // namespace platform::gtk

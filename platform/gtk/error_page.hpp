@@ -16,4 +16,7 @@ bool load_gave_way(const GError* error);
 // thread.
 bool show_error_page(WebKitWebView* view, const char* uri, const GError* error);
 
+// The same page for `uri` with `message` in place of an error's. Main thread.
+void show_message_page(WebKitWebView* view, const char* uri, const char* message);
+
 }  // namespace platform::gtk

@@ -18,6 +18,12 @@ void run_script(platform::App&, const platform::Window& main) {
   (void)main.eval(script);
 }
 
+// Navigations that work whatever state the page is in.
+template <platform::Result<void> (*navigate)(const platform::Window&)>
+void run_navigation(platform::App&, const platform::Window& main) {
+  (void)navigate(main);
+}
+
 struct MenuAction {
   std::string_view id;
   Action run;
@@ -26,13 +32,13 @@ struct MenuAction {
 constexpr std::array MENU_ACTIONS = {
     MenuAction{"vq_ctx_back", run_script<BACK_SCRIPT>},
     MenuAction{"vq_ctx_forward", run_script<FORWARD_SCRIPT>},
-    MenuAction{"vq_ctx_reload", run_script<RELOAD_SCRIPT>},
+    MenuAction{"vq_ctx_reload", run_navigation<reload_page>},
     MenuAction{"vq_ctx_copy", run_script<COPY_SCRIPT>},
     MenuAction{"vq_ctx_paste", run_script<PASTE_SCRIPT>},
     MenuAction{"vq_print",
                [](platform::App&, const platform::Window& main) { (void)main.print(); }},
-    MenuAction{"vq_reload", run_script<RELOAD_SCRIPT>},
-    MenuAction{"vq_force_reload", run_script<RELOAD_SCRIPT>},
+    MenuAction{"vq_reload", run_navigation<reload_page>},
+    MenuAction{"vq_force_reload", run_navigation<force_reload_page>},
     MenuAction{"vq_zoom_in",
                [](platform::App& app, const platform::Window&) {
                  (void)apply_zoom(app, current_zoom(app) + 0.1);
@@ -45,7 +51,7 @@ constexpr std::array MENU_ACTIONS = {
                [](platform::App& app, const platform::Window&) { (void)apply_zoom(app, 1.0); }},
     MenuAction{"vq_back", run_script<BACK_SCRIPT>},
     MenuAction{"vq_forward", run_script<FORWARD_SCRIPT>},
-    MenuAction{"vq_home", run_script<HOME_SCRIPT>},
+    MenuAction{"vq_home", run_navigation<go_home>},
     MenuAction{"vq_shortcuts",
                [](platform::App& app, const platform::Window&) { menu_open_shortcuts(app); }},
     MenuAction{"vq_clear_cache",

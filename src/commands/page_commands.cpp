@@ -26,14 +26,14 @@ CommandResult vq_clear_cache(platform::App& app, const platform::CommandCall&) {
   auto main = require_main_window(app);
   if (!main) return main.error();
   if (auto r = main->clear_browsing_data(); !r) return r.error();
-  (void)main->eval(RELOAD_SCRIPT);
+  (void)reload_page(*main);
   return platform::Json(nullptr);
 }
 
 CommandResult vq_reload_main(platform::App& app, const platform::CommandCall&) {
   auto main = require_main_window(app);
   if (!main) return main.error();
-  if (auto r = main->eval(RELOAD_SCRIPT); !r) return r.error();
+  if (auto r = reload_page(*main); !r) return r.error();
   app.runtime().spawn(run_retry_escape_hatch(app.handle()));
   return platform::Json(nullptr);
 }

@@ -33,9 +33,13 @@ platform::Result<void> setup_app(platform::App& app) {
   append_log("[vq-desktop] Shell starting up");
 
   auto page_loaded = std::make_shared<std::atomic<bool>>(false);
-  if (auto splash = build_splash_window(app); !splash) return splash.error();
+  auto splash = build_splash_window(app);
+  if (!splash) return splash.error();
   auto main = build_main_window(app, first_url, page_loaded);
   if (!main) return main.error();
+  // Whatever shows the main window before the swap, the splash's messages
+  // and its Retry stay in sight.
+  (void)splash->stay_above(*main);
 
   recenter_if_off_screen(*main);
   if (auto theme = main->theme()) (void)emit_theme_change(app, *theme);

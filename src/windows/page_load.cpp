@@ -33,6 +33,14 @@ void handle_main_page_load(const platform::AppHandle& app, const PageLoadedFlag&
   app->runtime().spawn(run_delayed_splash_swap(app, delay));
 }
 
+void handle_main_web_process_end(platform::WebProcessEnd end, platform::PageRecovery recovery) {
+  const std::string line =
+      "[vq-desktop] Main page's web process ended (" + std::string(platform::describe(end)) + ")";
+  print_and_log(recovery == platform::PageRecovery::reload
+                    ? line + " — reloading"
+                    : line + " again within a minute — showing the error page");
+}
+
 void swap_splash_for_main(platform::App& app) {
   if (auto splash = app.get_window(SPLASH_LABEL)) (void)splash->close();
   if (auto main = main_window(app)) {
@@ -52,9 +60,12 @@ void reload_main_if_not_loaded(platform::App& app, const PageLoadedFlag& page_lo
   if (!main) return;
   // A document that has arrived and is still loading (an image that never
   // completes) stays: a reload would take what the user typed, and do so
-  // again with every probe. What has not arrived, or failed, loads anew.
-  if (auto state = main->page_load_state(); state && state->committed && !state->failed) return;
-  (void)main->eval(RELOAD_SCRIPT);
+  // again with every probe. What has not arrived, failed, or ended while
+  // the shell was offline, loads anew.
+  if (auto state = main->page_load_state();
+      state && state->committed && !state->failed && !state->finished)
+    return;
+  (void)reload_page(*main);
 }
 
 }  // namespace shell

@@ -13,6 +13,9 @@ inline constexpr std::chrono::milliseconds MIN_SPLASH_TIME{600};
 void handle_main_page_load(const platform::AppHandle& app, const PageLoadedFlag& page_loaded,
                            platform::PageLoadEvent kind, const std::string& url);
 
+// Logs how the main page comes back after its web process ended.
+void handle_main_web_process_end(platform::WebProcessEnd end, platform::PageRecovery recovery);
+
 // Closes the splash, then shows and focuses the main window.
 void swap_splash_for_main(platform::App& app);
 

@@ -20,7 +20,7 @@ void reset_main_window(platform::App& app, const std::string& sign_in_url) {
   if (auto main = main_window(app)) {
     (void)main->show();
     (void)main->set_focus();
-    (void)main->eval(location_replace_script(sign_in_url));
+    (void)replace_page(*main, sign_in_url);
   }
 }
 

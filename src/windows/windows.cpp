@@ -50,6 +50,7 @@ platform::WindowOptions main_window_options(const platform::url::Url& first_url,
   options.on_page_load = [weak, page_loaded](platform::PageLoadEvent kind, const std::string& url) {
     if (auto app = weak.lock()) handle_main_page_load(app, page_loaded, kind, url);
   };
+  options.on_web_process_end = handle_main_web_process_end;
   options = register_page_script(std::move(options));
   options.on_new_window = [weak](const std::string& url) {
     auto app = weak.lock();

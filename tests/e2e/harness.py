@@ -758,6 +758,11 @@ class Desktop(Workspace):
         out = self.x(["xprop", "-root", "_NET_CLIENT_LIST"], check=False)
         return [Window(self, int(v, 16)) for v in re.findall(r"0x[0-9a-fA-F]+", out.partition("#")[2])]
 
+    def stacking(self):
+        """The managed windows from the bottom of the stack to its top."""
+        out = self.x(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], check=False)
+        return [Window(self, int(v, 16)) for v in re.findall(r"0x[0-9a-fA-F]+", out.partition("#")[2])]
+
     def active_window(self):
         out = self.x(["xprop", "-root", "_NET_ACTIVE_WINDOW"], check=False)
         ids = [int(v, 16) for v in re.findall(r"0x[0-9a-fA-F]+", out.partition("#")[2])]

@@ -214,6 +214,19 @@ TEST_F(CommandFixture, RetryEscapeHatchDoesNothingOnceTheSplashIsGone) {
   EXPECT_EQ(log(), "");
 }
 
+TEST_F(CommandFixture, RetryAndClearCacheReloadAPageThatCannotRunScriptsNatively) {
+  auto main = open("main");
+  open("splash");
+  main->set_page_answers(false);
+  EXPECT_EQ(resolved("vq_reload_main"), Json(nullptr));
+  EXPECT_EQ(fx.backend->fake_runtime().live_tasks(), 1u) << "the escape hatch waits";
+  EXPECT_EQ(resolved("vq_clear_cache"), Json(nullptr));
+  EXPECT_EQ(main->calls(), (std::vector<std::string>{"navigate:reload", "clear_browsing_data",
+                                                     "navigate:reload"}));
+  main->fail("navigate");
+  EXPECT_EQ(rejected("vq_reload_main"), "navigate:reload failed");
+}
+
 TEST_F(CommandFixture, ReloadThatCannotRunStartsNoEscapeHatch) {
   auto main = open("main");
   open("splash");

@@ -6,6 +6,7 @@
 #include "commands/context_menu.hpp"
 #include "commands/dispatch.hpp"
 #include "commands/menu_events.hpp"
+#include "context/build_config.hpp"
 #include "lib/setup.hpp"
 #include "test_support.hpp"
 #include "windows/one_line_scripts.hpp"
@@ -200,6 +201,36 @@ TEST_F(MenuFixture, EveryIdActsOnTheMainWindow) {
     EXPECT_EQ(shortcuts->calls(), brought_forward) << id;
     EXPECT_EQ(app.backend->windows().size(), 2u) << id;
   }
+}
+
+TEST_F(MenuFixture, ReloadAndHomeOfAPageThatCannotRunScriptsGoNative) {
+  const std::pair<const char*, std::vector<std::string>> rows[] = {
+      {"vq_reload", {"navigate:reload"}},
+      {"vq_ctx_reload", {"navigate:reload"}},
+      {"vq_force_reload", {"navigate:reload_bypassing_cache"}},
+      // The root of the page's own origin, as "/" resolves in the page.
+      {"vq_home", {"navigate:load:https://app.quorvanta.example:8443/"}},
+  };
+  for (const auto& [id, expected] : rows) {
+    testing::TempDir own;
+    auto app = testing::make_shell_app(own.path());
+    ASSERT_TRUE(app.app->build_window(testing::window_named("main")));
+    auto main = app.backend->window("main");
+    main->set_url("https://app.quorvanta.example:8443/en/invoices?page=2#top");
+    main->set_page_answers(false);
+    handle_menu_event(app.app, id);
+    EXPECT_EQ(main->calls(), expected) << id;
+  }
+}
+
+TEST_F(MenuFixture, HomeOfAPageWithoutAnOriginGoesToTheWebApplication) {
+  auto main = open("main");
+  main->set_url("about:blank");
+  main->set_page_answers(false);
+  handle_menu_event(fx.app, "vq_home");
+  EXPECT_EQ(main->calls(),
+            std::vector<std::string>{
+                "navigate:load:" + std::string(build_config::QUORVANTA_WEB_URL) + "/"});
 }
 
 TEST_F(MenuFixture, WithoutAMainWindowNoIdDoesAnything) {

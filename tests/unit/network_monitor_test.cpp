@@ -238,13 +238,18 @@ TEST_F(NetworkOnlineListener, LeavesAnArrivedDocumentThatIsStillLoadingAlone) {
       {{.committed = true, .failed = false}, false},  // arrived, an image still on its way
       {{.committed = false, .failed = true}, true},   // the error page stands in for it
       {{.committed = true, .failed = true}, true},    // arrived, then the load failed
+      // Arrived, and its last resources failed while the server was away:
+      // it finished offline and never counted as loaded.
+      {{.committed = true, .failed = false, .finished = true}, true},
+      {{.committed = false, .failed = true, .finished = true}, true},
   };
   for (const auto& c : cases) {
     fx.backend->window("main")->set_page_load_state(c.state);
     const auto before = main_evals().size();
     publish_network_state(*fx.app, true);
     EXPECT_EQ(main_evals().size() - before, c.reloads ? 1u : 0u)
-        << "committed " << c.state.committed << ", failed " << c.state.failed;
+        << "committed " << c.state.committed << ", failed " << c.state.failed << ", finished "
+        << c.state.finished;
   }
   // A state it cannot read counts as not loaded.
   fx.backend->window("main")->set_page_load_state({.committed = true});
@@ -252,6 +257,13 @@ TEST_F(NetworkOnlineListener, LeavesAnArrivedDocumentThatIsStillLoadingAlone) {
   const auto before = main_evals().size();
   publish_network_state(*fx.app, true);
   EXPECT_EQ(main_evals().size() - before, 1u);
+}
+
+TEST_F(NetworkOnlineListener, ReloadsAPageThatCannotRunScriptsNatively) {
+  fx.backend->window("main")->set_page_answers(false);
+  publish_network_state(*fx.app, true);
+  EXPECT_EQ(fx.backend->window("main")->calls_starting("navigate:"),
+            std::vector<std::string>{"navigate:reload"});
 }
 
 TEST_F(NetworkOnlineListener, DoesNothingOnceAPageHasLoaded) {

@@ -3,6 +3,7 @@
 #include "test_support.hpp"
 #include "windows/main_window.hpp"
 #include "windows/page_load.hpp"
+#include "windows/windows.hpp"
 
 namespace shell {
 namespace {
@@ -112,6 +113,52 @@ TEST_F(PageLoad, NetworkOnlineReloadsOnlyUntilTheFirstLoad) {
   finish();
   reload_main_if_not_loaded(*fx.app, loaded);
   EXPECT_EQ(main()->calls_starting("eval:").size(), 1u);
+}
+
+// A main page that keeps ending its web process is reloaded only when the
+// end before was a minute ago or more; sooner, the error page shows.
+TEST(MainPageProcessEnd, ReloadsUnlessItEndedWithinTheMinuteBefore) {
+  using platform::WebProcessEnd;
+  const std::string ended = "[vq-desktop] Main page's web process ended ";
+  const std::string reloading = " — reloading";
+  const std::string again = " again within a minute — showing the error page";
+  struct End {
+    platform::Duration after;
+    WebProcessEnd end;
+    std::string recovery;
+    std::string line;
+  };
+  const End ends[] = {
+      {0s, WebProcessEnd::crashed, "recover:reload", ended + "(crashed)" + reloading},
+      {59s, WebProcessEnd::exceeded_memory_limit, "recover:error_page",
+       ended + "(exceeded memory limit)" + again},
+      // The error page's own process: still within a minute of the last end.
+      {59s, WebProcessEnd::crashed, "recover:error_page", ended + "(crashed)" + again},
+      {60s, WebProcessEnd::terminated_by_api, "recover:reload",
+       ended + "(terminated by API)" + reloading},
+  };
+  testing::TempDir dir;
+  auto fx = testing::make_shell_app(dir.path());
+  auto loaded = std::make_shared<std::atomic<bool>>(false);
+  auto first = platform::url::Url::parse("https://app.quorvanta.example/en/invoices");
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(build_main_window(*fx.app, *first, loaded));
+  auto main = fx.backend->window(MAIN_LABEL);
+  testing::with_app_log(fx.app, [&] {
+    for (const auto& e : ends) {
+      fx.backend->fake_runtime().advance(e.after);
+      main->end_web_process(e.end);
+      EXPECT_EQ(main->calls().back(), e.recovery) << e.line;
+    }
+  });
+  std::vector<std::string> lines;
+  for (const auto& line : testing::lines_of(
+           testing::read_file(dir.path() / testing::TEST_IDENTIFIER / "vq-desktop.log")))
+    if (line.find("web process") != std::string::npos) lines.push_back(line);
+  std::vector<std::string> expected;
+  for (const auto& e : ends) expected.push_back(e.line);
+  EXPECT_EQ(lines, expected);
+  EXPECT_FALSE(loaded->load()) << "an end is no load";
 }
 
 }  // namespace

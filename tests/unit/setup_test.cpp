@@ -24,6 +24,8 @@ TEST_F(Setup, BuildsTheSplashThenTheHiddenMainWindowAndLogsInOrder) {
         bool ok =
             result && windows.size() == 2 && windows[0]->options().label == "splash" &&
             windows[0]->visible() && windows[1]->options().label == "main" &&
+            windows[0]->calls_starting("stay_above:") ==
+                std::vector<std::string>{"stay_above:main"} &&
             !windows[1]->visible() &&
             windows[1]->calls_starting("set_zoom:") == std::vector<std::string>{"set_zoom:1.5"} &&
             fx.backend->page_events_named("vq://theme-change").size() == 1;

@@ -160,6 +160,14 @@ TEST_F(StuckWindowFailsafe, EscapesSingleQuotesOfTheSignInUrlOnly) {
           R"(eval:window.location.replace('https://app.quorvanta.example/it\'s/"sign-in"?a=\'b\''))"});
 }
 
+TEST_F(StuckWindowFailsafe, ResetsAMainPageThatCannotRunScriptsNatively) {
+  fx.backend->window("main")->set_page_answers(false);
+  start();
+  runtime().advance(20s);
+  EXPECT_EQ(main_calls(), (std::vector<std::string>{"show", "set_focus",
+                                                    std::string("navigate:load:") + SIGN_IN}));
+}
+
 TEST_F(StuckWindowFailsafe, FailingWindowActionsAreIgnored) {
   auto main = fx.backend->window("main");
   main->fail("show");
