@@ -80,7 +80,25 @@ TEST(PageLoad, ADocumentThatArrivedIsCommittedWhileAnImageStillLoads) {
   ASSERT_TRUE(state);
   EXPECT_TRUE(state->committed);
   EXPECT_FALSE(state->failed);
+  EXPECT_FALSE(state->finished);
   EXPECT_EQ(loads->loads().size(), 1u) << "started, not finished";
+}
+
+TEST(PageLoad, ADocumentWhoseImageFailedHasFinishedWithoutFailing) {
+  // As when the server went away after the document: its image is refused.
+  const std::string image =
+      "http://127.0.0.1:" + std::to_string(test_common::closed_port()) + "/gone.png";
+  server().serve("/image-gone.html", "text/html", "<p>text</p><img src=\"" + image + "\">");
+  const std::string url = server().url("/image-gone.html");
+  auto options = page_window(unique_name("image-gone"), url);
+  auto loads = PageLoads::record(options);
+  auto window = build(options);
+  ASSERT_TRUE(loads->wait_for(PageLoadEvent::finished, url, 60s));
+  const auto state = window.page_load_state();
+  ASSERT_TRUE(state);
+  EXPECT_TRUE(state->committed);
+  EXPECT_FALSE(state->failed);
+  EXPECT_TRUE(state->finished);
 }
 
 TEST(PageLoad, AReloadFromTheErrorPageAsksForTheFailedPageAgain) {

@@ -115,6 +115,25 @@ TEST_F(PageLoad, NetworkOnlineReloadsOnlyUntilTheFirstLoad) {
   EXPECT_EQ(main()->calls_starting("eval:").size(), 1u);
 }
 
+TEST_F(PageLoad, ALoadThatEndedOfflineIsReloadedOnceOnlineAndTheSplashGoes) {
+  runtime().advance(2s);
+  go_offline();
+  // The document came, its resources failed while the server was away.
+  main()->set_page_load_state({.committed = true, .failed = false, .finished = true});
+  finish();
+  reload_main_if_not_loaded(*fx.app, loaded);  // an online probe would come first
+  fx.app->try_state<NetworkState>()->online = true;
+  reload_main_if_not_loaded(*fx.app, loaded);
+  EXPECT_EQ(main()->calls_starting("eval:").size(), 2u);
+  main()->set_page_load_state({.committed = true});
+  reload_main_if_not_loaded(*fx.app, loaded);
+  EXPECT_EQ(main()->calls_starting("eval:").size(), 2u) << "the reload is only still loading";
+  finish();
+  EXPECT_EQ(splash()->calls(), std::vector<std::string>{"close"});
+  EXPECT_FALSE(fx.app->get_window(SPLASH_LABEL));
+  EXPECT_TRUE(main()->visible());
+}
+
 // A main page that keeps ending its web process is reloaded only when the
 // end before was a minute ago or more; sooner, the error page shows.
 TEST(MainPageProcessEnd, ReloadsUnlessItEndedWithinTheMinuteBefore) {
