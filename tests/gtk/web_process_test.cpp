@@ -115,5 +115,28 @@ TEST(WebProcess, AScriptAPageDoesNotAnswerGivesWayToTheNativeNavigation) {
   EXPECT_EQ(requests_for("/never-asked.html"), 0u);
 }
 
+TEST(WebProcess, AWindowThePageOpenedComesBackToo) {
+  server().serve("/opens.html", "text/html",
+                 "<script>__DESKTOP__.core.invoke('test.report', { opener: true })</script>");
+  server().serve("/opened.html", "text/html", "<title>Opened page</title><p>opened</p>");
+  const std::string label = unique_name("opens");
+  auto options = page_window(label, server().url("/opens.html"));
+  options.on_new_window = [](const std::string&) { return platform::NewWindowResponse::allow; };
+  auto window = build(options);
+  ASSERT_TRUE(wait_for_report(label, "opener", 60s));
+  ASSERT_TRUE(window.eval("window.open('/opened.html')"));
+  ASSERT_TRUE(wait_until([] { return requests_for("/opened.html") == 1; }, 60s));
+  ASSERT_TRUE(wait_until([] { return app().get_window("new-window-1").has_value(); }));
+  auto opened = *app().get_window("new-window-1");
+  ASSERT_TRUE(wait_until([&] {
+    auto state = opened.page_load_state();
+    return state && state->finished;
+  }));
+
+  end_web_process(opened);
+  EXPECT_TRUE(wait_until([] { return requests_for("/opened.html") == 2; }, 30s)) << "reloaded";
+  EXPECT_EQ(opened.url().value(), server().url("/opened.html"));
+}
+
 }  // namespace
 }  // namespace gtk_test
