@@ -16,6 +16,7 @@ constexpr char ENDED_PROCESS_MESSAGE[] = "This page stopped working and was not 
 // Shared by the script's answer and its timer: whichever comes first settles it.
 struct ScriptWatch {
   bool settled = false;
+  guint timer = 0;
   std::function<void()> unanswered;
 };
 using ScriptWatchRef = std::shared_ptr<ScriptWatch>;
@@ -57,6 +58,21 @@ void evaluate_watched(WebKitWebView* view, const std::string& script,
                       std::function<void()> unanswered) {
   auto watch = std::make_shared<ScriptWatch>();
   watch->unanswered = std::move(unanswered);
+  watch->timer = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(SCRIPT_ANSWER_PATIENCE.count()),
+      [](gpointer data) -> gboolean {
+        guarded([&] {
+          auto& watch = *static_cast<ScriptWatchRef*>(data);
+          watch->timer = 0;
+          if (std::exchange(watch->settled, true)) return;
+          // Taken out first: what it does may end the page, and with it the
+          // script's own answer.
+          auto unanswered = std::move(watch->unanswered);
+          unanswered();
+        });
+        return G_SOURCE_REMOVE;
+      },
+      new ScriptWatchRef(watch), [](gpointer data) { delete static_cast<ScriptWatchRef*>(data); });
   webkit_web_view_evaluate_javascript(
       view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
@@ -68,24 +84,11 @@ void evaluate_watched(WebKitWebView* view, const std::string& script,
               webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
           if (value) g_object_unref(value);
           GErrorPtr owned(error);
-          (*watch)->settled = true;
+          if (std::exchange((*watch)->settled, true)) return;
+          if (const guint timer = std::exchange((*watch)->timer, 0)) g_source_remove(timer);
         });
       },
       new ScriptWatchRef(watch));
-  g_timeout_add_full(
-      G_PRIORITY_DEFAULT, static_cast<guint>(SCRIPT_ANSWER_PATIENCE.count()),
-      [](gpointer data) -> gboolean {
-        guarded([&] {
-          auto& watch = *static_cast<ScriptWatchRef*>(data);
-          if (std::exchange(watch->settled, true)) return;
-          // Taken out first: what it does may end the page, and with it the
-          // script's own answer.
-          auto unanswered = std::move(watch->unanswered);
-          unanswered();
-        });
-        return G_SOURCE_REMOVE;
-      },
-      new ScriptWatchRef(watch), [](gpointer data) { delete static_cast<ScriptWatchRef*>(data); });
 }
 
 void show_ended_process_page(WebKitWebView* view, const char* uri) {
