@@ -109,7 +109,7 @@ class DesktopWindow : public WindowImpl, public std::enable_shared_from_this<Des
   std::string navigation_url_;
   // The load in progress failed only because another one replaced it.
   bool load_gave_way_ = false;
-  // The latest load's document has arrived; the latest load failed.
+  // The latest load's document has arrived; it failed; it has ended.
   bool load_committed_ = false;
   bool load_failed_ = false;
   bool load_finished_ = false;
