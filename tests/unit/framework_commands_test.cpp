@@ -10,6 +10,8 @@
 #include "context/app_context.hpp"
 #include "context/build_config.hpp"
 #include "context/embedded_assets.hpp"
+#include "lib/run.hpp"
+#include "platform/components/deep_links.hpp"
 #include "platform/components/framework_commands.hpp"
 #include "test_support.hpp"
 
@@ -37,6 +39,7 @@ struct FrameworkCommands : ::testing::Test {
     platform::AppConfig spec;
     spec.components = testing::shell_components();
     spec.command_handler = dispatch_command;
+    spec.reserved_event_prefixes = {SHELL_EVENT_PREFIX};
     platform::StateMap state;
     state.manage(ZoomState(1.0));
     state.manage(PendingDeepLink{});
@@ -154,18 +157,38 @@ TEST_F(FrameworkCommands, PagesOutsideTheListsAreRefusedBeforeAnyWork) {
   EXPECT_FALSE(fs::exists(dir.path() / "made"));
 }
 
-TEST_F(FrameworkCommands, EventsReachNativeListenersAndPages) {
+// What a page emits reaches pages only: the native listeners, the shell's
+// and the platform's, hear it no more than they would a forged link.
+TEST_F(FrameworkCommands, EventsOfPagesReachPagesAndNoNativeListener) {
   std::vector<Json> heard;
-  ASSERT_TRUE(
-      fx.app->listen("sale-synced", [&](const platform::Event& e) { heard.push_back(e.payload); }));
+  for (const char* name : {"sale-synced", "vq://deep-link", platform::DEEP_LINK_OPEN_URL_EVENT})
+    ASSERT_TRUE(
+        fx.app->listen(name, [&](const platform::Event& e) { heard.push_back(e.payload); }));
   resolved("event.emit", {{"event", "sale-synced"}, {"payload", {{"n", 1}}}});
   resolved("event.emit_to", {{"target", "splash"}, {"event", "sale-synced"}, {"payload", 2}});
   resolved("event.emit_to",
            {{"target", {{"kind", "WebviewWindow"}, {"label", "main"}}}, {"event", "sale-synced"}});
-  EXPECT_EQ(heard, (std::vector<Json>{{{"n", 1}}, 2, nullptr}));
   EXPECT_EQ(fx.backend->page_events_named("sale-synced").size(), 1u);
   EXPECT_EQ(fx.backend->page_events_named("splash>sale-synced").size(), 1u);
   EXPECT_EQ(fx.backend->page_events_named("main>sale-synced").size(), 1u);
+
+  // The names of the shell and of the deep-link component are refused,
+  // whichever way they are emitted.
+  for (const char* command : {"event.emit", "event.emit_to"})
+    for (const std::string name :
+         {"vq://deep-link", "vq://network-online", "vq://", platform::DEEP_LINK_OPEN_URL_EVENT})
+      EXPECT_EQ(rejected(command, {{"target", "main"},
+                                   {"event", name},
+                                   {"payload", Json::array({"quorvanta-einvoice://en/forged"})}}),
+                "the event name " + name + " is reserved for the application")
+          << command;
+  // Only an exact prefix is reserved.
+  resolved("event.emit", {{"event", "vq:deep-link"}});
+  resolved("event.emit", {{"event", "deep-link://new-url-2"}});
+  EXPECT_TRUE(heard.empty()) << Json(heard).dump();
+  EXPECT_TRUE(fx.backend->page_events_named("vq://deep-link").empty());
+  EXPECT_TRUE(fx.app->emit("vq://deep-link", "/en/invoices"));
+  EXPECT_EQ(heard, std::vector<Json>{"/en/invoices"});
 
   EXPECT_EQ(rejected("event.emit", {{"event", "bad name!"}}), "invalid event name: bad name!");
   EXPECT_EQ(rejected("event.emit", {{"payload", 1}}),
