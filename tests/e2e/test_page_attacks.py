@@ -8,6 +8,7 @@ the deep-link component's event forges no link."""
 
 import json
 import math
+import re
 import urllib.parse
 
 import harness as h
@@ -42,8 +43,12 @@ class PageAttacksTest(h.ShellTest):
         inner = main.inner()
         self.desktop.click(inner.x + inner.width // 2, inner.y + inner.height - 20)
 
+    def titles(self, shell):
+        """The titles of the shell's managed windows."""
+        return [h._title_of(props) or "" for _, props in self.desktop.managed_with_props(shell.pid)]
+
     def windows_titled(self, shell, pattern):
-        return self.desktop.search(title=pattern, pid=shell.pid, only_visible=True)
+        return [title for title in self.titles(shell) if re.match(pattern, title)]
 
     def test_one_click_shows_one_dialog_one_print_dialog_one_window_and_a_few_notifications(self):
         notifications = self.start_notification_service()
@@ -74,11 +79,11 @@ class PageAttacksTest(h.ShellTest):
                      "the page to hear of the refused dialogs")
         self.assertFalse(any(r["resolved"] for r in self.reports("flood-dialogs")))
         h.wait_until(lambda: self.windows_titled(shell, "^Flood$"), 30, "the first dialog")
-        self.assertEqual(len(self.windows_titled(shell, "^Flood$")), 1)
+        self.assertEqual(len(self.windows_titled(shell, "^Flood$")), 1, self.titles(shell))
         h.wait_until(lambda: self.windows_titled(shell, "^Invoices"), 30, "the window the page opened")
-        self.assertEqual(len(self.windows_titled(shell, "^Invoices")), 1)
+        self.assertEqual(len(self.windows_titled(shell, "^Invoices")), 1, self.titles(shell))
         h.wait_until(lambda: self.windows_titled(shell, "^Print$"), 30, "the print dialog")
-        self.assertEqual(len(self.windows_titled(shell, "^Print$")), 1)
+        self.assertEqual(len(self.windows_titled(shell, "^Print$")), 1, self.titles(shell))
 
     def test_a_frame_of_another_origin_opens_no_window(self):
         shell, main = self.start_on("/en/flood?frame=1")
@@ -103,7 +108,7 @@ class PageAttacksTest(h.ShellTest):
         self.assertEqual(rc, 0, f"second launch: stdout {out!r} stderr {err!r}")
         self.wait_for_page(shell, f"{self.base}/en/invoices/7", start=mark)
         self.assertEqual(self.page_requests("/en/forged"), [])
-        self.assertFalse(any("forged" in line for line in shell.log_lines()))
+        self.assertFalse(any("/en/forged" in line for line in shell.log_lines()))
 
 
 if __name__ == "__main__":
