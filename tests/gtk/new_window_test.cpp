@@ -55,6 +55,10 @@ platform::Window opener_window(const std::string& label, NewWindowResponse answe
   };
   auto window = build(options);
   EXPECT_TRUE(wait_for_report(label, "opener", 60s));
+  // GTK hands a click to a shown view only.
+  auto x_window = wait_for_x_window(label);
+  EXPECT_TRUE(x_window &&
+              wait_for_facts(*x_window, [](const XWindowFacts& f) { return f.mapped; }));
   return window;
 }
 
