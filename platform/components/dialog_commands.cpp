@@ -5,6 +5,7 @@
 #include "platform/core/app.hpp"
 #include "platform/core/backend.hpp"
 #include "platform/core/command_args.hpp"
+#include "platform/core/dialog_queue.hpp"
 
 namespace platform {
 
@@ -12,6 +13,32 @@ namespace platform {
 extern const std::string_view DIALOG_PAGE_API;
 
 namespace {
+
+// Dialogs that may wait behind the one a window shows.
+constexpr std::size_t MAX_WAITING_DIALOGS = 16;
+
+std::shared_ptr<DialogQueue> queue_of(App& app) {
+  // The first call keeps its queue; later ones find it.
+  app.manage(std::make_shared<DialogQueue>(MAX_WAITING_DIALOGS));
+  return *app.try_state<std::shared_ptr<DialogQueue>>();
+}
+
+// Shows the dialog in its window's turn, or refuses the call when too many
+// wait. `show` gets the backend and what to call once the dialog closed.
+void enqueue(App& app, const CommandCall& call,
+             std::function<void(Backend&, std::function<void()> closed)> show) {
+  const bool queued = queue_of(app)->add(
+      call.window_label, [app = app.weak_from_this(), show = std::move(show),
+                          responder = call.responder](std::function<void()> closed) {
+        auto live = app.lock();
+        if (!live) {
+          responder->reject(Json("the application is ending"));
+          return closed();
+        }
+        show(live->backend(), std::move(closed));
+      });
+  if (!queued) settle(call, Error{"too many dialogs are waiting in this window"});
+}
 
 Result<MessageDialog::Buttons> buttons_of(const std::optional<std::string>& name,
                                           const CommandCall& call) {
@@ -39,9 +66,15 @@ void message(App& app, const CommandCall& call) {
   MessageDialog dialog{*text, title->value_or(""), MessageDialog::Kind::info, *buttons};
   if (*kind == "warning") dialog.kind = MessageDialog::Kind::warning;
   if (*kind == "error") dialog.kind = MessageDialog::Kind::error;
-  app.backend().show_message_dialog(
-      call.window_label, std::move(dialog),
-      [responder = call.responder](bool ok) { responder->resolve(ok); });
+  enqueue(app, call,
+          [label = call.window_label, dialog = std::move(dialog), responder = call.responder](
+              Backend& backend, std::function<void()> closed) {
+            backend.show_message_dialog(label, dialog,
+                                        [responder, closed = std::move(closed)](bool ok) {
+                                          responder->resolve(ok);
+                                          closed();
+                                        });
+          });
 }
 
 Result<std::vector<FileFilter>> filters_of(const CommandCall& call) {
@@ -94,15 +127,24 @@ void show(App& app, const CommandCall& call, FileDialog::Mode mode) {
   if (!dialog) return settle(call, dialog.error());
   if (!app.component<component::Dialogs>()) return settle(call, Error{"dialogs are not set up"});
   const bool many = dialog->multiple;
-  app.backend().show_file_dialog(call.window_label, std::move(*dialog),
-                                 [responder = call.responder, many](FileDialogAnswer answer) {
-                                   if (!answer)
-                                     return responder->reject(Json(answer.error().message));
-                                   if (!*answer) return responder->resolve(nullptr);
-                                   Json paths = Json::array();
-                                   for (const auto& path : **answer) paths.push_back(path.string());
-                                   responder->resolve(many ? paths : paths.front());
-                                 });
+  enqueue(app, call,
+          [label = call.window_label, dialog = std::move(*dialog), responder = call.responder,
+           many](Backend& backend, std::function<void()> closed) {
+            backend.show_file_dialog(
+                label, dialog,
+                [responder, many, closed = std::move(closed)](FileDialogAnswer answer) {
+                  if (!answer) {
+                    responder->reject(Json(answer.error().message));
+                  } else if (!*answer) {
+                    responder->resolve(nullptr);
+                  } else {
+                    Json paths = Json::array();
+                    for (const auto& path : **answer) paths.push_back(path.string());
+                    responder->resolve(many ? paths : paths.front());
+                  }
+                  closed();
+                });
+          });
 }
 
 void open(App& app, const CommandCall& call) { show(app, call, FileDialog::Mode::open); }

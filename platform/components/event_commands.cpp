@@ -1,5 +1,6 @@
 #include <array>
 
+#include "platform/components/deep_links.hpp"
 #include "platform/components/framework_command.hpp"
 #include "platform/core/app.hpp"
 #include "platform/core/command_args.hpp"
@@ -24,10 +25,23 @@ Json payload_of(const CommandCall& call) {
   return it == call.args.end() ? Json(nullptr) : *it;
 }
 
-void emit(App& app, const CommandCall& call) {
+// A page's event must not pass for one of the application's or the
+// platform's: their names are refused.
+Result<std::string> page_event_name(const App& app, const CommandCall& call) {
   auto event = args::string(call.args, call.name, "event");
+  if (!event) return event.error();
+  if (!is_valid_event_name(*event)) return Error{"invalid event name: " + *event};
+  bool reserved = *event == DEEP_LINK_OPEN_URL_EVENT;
+  for (const auto& prefix : app.config().reserved_event_prefixes)
+    reserved = reserved || event->starts_with(prefix);
+  if (reserved) return Error{"the event name " + *event + " is reserved for the application"};
+  return event;
+}
+
+void emit(App& app, const CommandCall& call) {
+  auto event = page_event_name(app, call);
   if (!event) return settle(call, event.error());
-  auto done = app.emit(*event, payload_of(call));
+  auto done = app.emit_to_pages(*event, payload_of(call));
   settle(call, done ? Result<Json>(nullptr) : Result<Json>(done.error()));
 }
 
@@ -43,9 +57,9 @@ Result<std::string> target_label(const CommandCall& call) {
 void emit_to(App& app, const CommandCall& call) {
   auto target = target_label(call);
   if (!target) return settle(call, target.error());
-  auto event = args::string(call.args, call.name, "event");
+  auto event = page_event_name(app, call);
   if (!event) return settle(call, event.error());
-  auto done = app.emit_to(*target, *event, payload_of(call));
+  auto done = app.emit_to_pages_of(*target, *event, payload_of(call));
   settle(call, done ? Result<Json>(nullptr) : Result<Json>(done.error()));
 }
 

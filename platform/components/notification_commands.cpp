@@ -11,6 +11,7 @@
 #include "platform/core/app.hpp"
 #include "platform/core/backend.hpp"
 #include "platform/core/command_args.hpp"
+#include "platform/core/rate_limit.hpp"
 
 namespace platform {
 
@@ -19,12 +20,32 @@ extern const std::string_view NOTIFICATION_PAGE_API;
 
 namespace {
 
+// A page may not flood the desktop: its notifications are few a second,
+// and their texts no longer than a desktop shows.
+constexpr std::size_t MAX_NOTIFICATIONS_PER_SECOND = 5;
+constexpr std::size_t MAX_NOTIFICATION_TEXT = 4096;  // characters
+
 // What the application has shown and not taken back.
 struct NotificationLog {
   std::mutex mutex;
   std::vector<Notification> active;
   std::uint64_t next_id = 1;
+  RateLimit rate{MAX_NOTIFICATIONS_PER_SECOND, std::chrono::seconds(1)};
 };
+
+// The first MAX_NOTIFICATION_TEXT characters of UTF-8 `text`, cut between
+// two characters.
+std::string shortened(std::string text) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool continues = (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+    if (!continues && characters++ == MAX_NOTIFICATION_TEXT) {
+      text.resize(i);
+      break;
+    }
+  }
+  return text;
+}
 
 NotificationLog& log_of(App& app) {
   // The first call keeps its log; later ones find it.
@@ -45,7 +66,7 @@ Result<Notification> notification_of(App& app, Json options, const std::string& 
   if (!title) return title.error();
   auto body = args::optional_string(options, command, "body");
   if (!body) return body.error();
-  Notification notification{"", *title, body->value_or("")};
+  Notification notification{"", shortened(*title), shortened(body->value_or(""))};
   if (options.contains("id") && !options["id"].is_null()) {
     auto id = id_text(options["id"], command);
     if (!id) return id.error();
@@ -60,8 +81,11 @@ Result<Notification> notification_of(App& app, Json options, const std::string& 
 
 Result<void> send(App& app, const Notification& notification) {
   if (!app.component<component::Notifications>()) return Error{"notifications are not set up"};
-  if (auto sent = app.backend().send_notification(notification); !sent) return sent;
   NotificationLog& log = log_of(app);
+  if (!log.rate.take(app.runtime().now()))
+    return Error{"too many notifications: at most " + std::to_string(MAX_NOTIFICATIONS_PER_SECOND) +
+                 " a second"};
+  if (auto sent = app.backend().send_notification(notification); !sent) return sent;
   std::lock_guard lock(log.mutex);
   std::erase_if(log.active, [&](const Notification& n) { return n.id == notification.id; });
   log.active.push_back(notification);

@@ -90,12 +90,16 @@ Result<void> App::emit(std::string_view event, const Json& payload) {
   return ok();
 }
 
-Result<void> App::emit_to(std::string_view window_label, std::string_view event,
-                          const Json& payload) {
+Result<void> App::emit_to_pages(std::string_view event, const Json& payload) {
   if (!is_valid_event_name(event)) return Error{"invalid event name: " + std::string(event)};
-  Event e{std::string(event), payload};
-  events_->dispatch(e);
-  backend_->emit_to_page(std::string(window_label), e);
+  backend_->emit_to_pages(Event{std::string(event), payload});
+  return ok();
+}
+
+Result<void> App::emit_to_pages_of(std::string_view window_label, std::string_view event,
+                                   const Json& payload) {
+  if (!is_valid_event_name(event)) return Error{"invalid event name: " + std::string(event)};
+  backend_->emit_to_page(std::string(window_label), Event{std::string(event), payload});
   return ok();
 }
 

@@ -55,8 +55,11 @@ class App : public std::enable_shared_from_this<App> {
 
   // To every native listener (on this thread), then into every page.
   Result<void> emit(std::string_view event, const Json& payload);
-  // To every native listener, then into the pages of one window only.
-  Result<void> emit_to(std::string_view window_label, std::string_view event, const Json& payload);
+  // What a page emits goes into the pages alone, of every window or of one:
+  // native listeners hear only the application and the platform.
+  Result<void> emit_to_pages(std::string_view event, const Json& payload);
+  Result<void> emit_to_pages_of(std::string_view window_label, std::string_view event,
+                                const Json& payload);
   Result<ListenerId> listen(std::string_view event, Listener listener);
   void unlisten(ListenerId id);
 

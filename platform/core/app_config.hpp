@@ -57,6 +57,9 @@ struct AppConfig {
   SetupHook setup;
   // Once the last window is gone, nothing can bring one back: exit with 0.
   bool exit_when_last_window_closes = true;
+  // Event names that begin so are the application's own: pages may listen
+  // to them but never emit them.
+  std::vector<std::string> reserved_event_prefixes;
 };
 
 }  // namespace platform

@@ -27,6 +27,11 @@ Builder& Builder::setup(SetupHook hook) {
   return *this;
 }
 
+Builder& Builder::reserve_event_prefix(std::string prefix) {
+  config_.reserved_event_prefixes.push_back(std::move(prefix));
+  return *this;
+}
+
 Builder& Builder::keep_running_without_windows() {
   config_.exit_when_last_window_closes = false;
   return *this;

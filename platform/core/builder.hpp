@@ -21,6 +21,8 @@ class Builder {
   Builder& invoke_handler(CommandHandler handler);
   Builder& on_menu_event(MenuHandler handler);
   Builder& setup(SetupHook hook);
+  // Pages may not emit events whose names begin with `prefix`.
+  Builder& reserve_event_prefix(std::string prefix);
   // For hosts that build and drop windows as they go.
   Builder& keep_running_without_windows();
 

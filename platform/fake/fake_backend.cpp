@@ -353,8 +353,29 @@ void FakeBackend::show_message_dialog(const std::string& window_label, MessageDi
   {
     std::lock_guard lock(mutex_);
     message_dialogs_.emplace_back(window_label, std::move(dialog));
+    if (hold_message_dialogs_) {
+      open_message_dialogs_.push_back(std::move(done));
+      return;
+    }
   }
   done(message_answer_.load());
+}
+
+bool FakeBackend::close_message_dialog(bool ok) {
+  MessageDialogDone done;
+  {
+    std::lock_guard lock(mutex_);
+    if (open_message_dialogs_.empty()) return false;
+    done = std::move(open_message_dialogs_.front());
+    open_message_dialogs_.pop_front();
+  }
+  done(ok);
+  return true;
+}
+
+std::size_t FakeBackend::open_message_dialogs() const {
+  std::lock_guard lock(mutex_);
+  return open_message_dialogs_.size();
 }
 
 std::vector<std::pair<std::string, MessageDialog>> FakeBackend::message_dialogs() const {

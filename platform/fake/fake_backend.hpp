@@ -194,6 +194,13 @@ class FakeBackend : public Backend {
   void answer_save_dialog(SaveDialogAnswer answer);
   std::vector<SaveDialogOptions> save_dialogs() const;
   void answer_message_dialogs(bool ok) { message_answer_ = ok; }
+  // From now on message dialogs stay open until the test closes them.
+  void hold_message_dialogs() { hold_message_dialogs_ = true; }
+  // Closes the message dialog that opened first of those still open, with
+  // `ok`; false when none is open.
+  bool close_message_dialog(bool ok);
+  std::size_t open_message_dialogs() const;
+  // Every message dialog shown, in turn.
   std::vector<std::pair<std::string, MessageDialog>> message_dialogs() const;
   // Answered at once, in turn; cancelled once no answer is left.
   void show_file_dialog(const std::string& window_label, FileDialog dialog,
@@ -221,6 +228,8 @@ class FakeBackend : public Backend {
   std::vector<SaveDialogOptions> save_dialogs_;
   std::atomic<bool> message_answer_{true};
   std::vector<std::pair<std::string, MessageDialog>> message_dialogs_;
+  std::atomic<bool> hold_message_dialogs_{false};
+  std::deque<MessageDialogDone> open_message_dialogs_;
   std::deque<FileDialogAnswer> file_answers_;
   std::vector<Notification> notifications_;
   std::atomic<bool> fail_notifications_{false};

@@ -15,6 +15,7 @@
 #include "platform/gtk/inspector.hpp"
 #include "platform/gtk/launcher_entry.hpp"
 #include "platform/gtk/main_thread.hpp"
+#include "platform/gtk/new_window_request.hpp"
 #include "platform/gtk/page_channel.hpp"
 #include "platform/gtk/popup_menu.hpp"
 #include "platform/gtk/theme.hpp"
@@ -293,19 +294,23 @@ void DesktopWindow::connect_signals() {
   // An allowed request opens in a window of its own; a denied one, and every
   // request of a window without a handler, opens nothing.
   if (on_new_window_)
-    connect_weak(
-        web_view_, "create",
-        G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action,
-                       gpointer data) -> GtkWidget* {
-          GtkWidget* opened = nullptr;
-          guarded([&] {
-            auto target = weak_target<DesktopWindow>(data);
-            if (target && target->on_new_window_(request_uri(action)) == NewWindowResponse::allow)
-              opened = target->open_requested_window();
-          });
-          return opened;
-        }),
-        self);
+    connect_weak(web_view_, "create",
+                 G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction* action,
+                                gpointer data) -> GtkWidget* {
+                   GtkWidget* opened = nullptr;
+                   guarded([&] {
+                     auto target = weak_target<DesktopWindow>(data);
+                     // As browsers let popups through: one per user action, and
+                     // none for a frame of another origin.
+                     if (target &&
+                         target->on_new_window_(request_uri(action)) == NewWindowResponse::allow &&
+                         requested_by_top_document(target->web_view_, action) &&
+                         target->take_user_activation())
+                       opened = target->open_requested_window();
+                   });
+                   return opened;
+                 }),
+                 self);
 }
 
 void DesktopWindow::page_load_changed(WebKitWebView* view, WebKitLoadEvent load) {
@@ -574,11 +579,16 @@ Result<std::string> DesktopWindow::url() {
 }
 
 Result<void> DesktopWindow::print() {
-  return act([&](GtkWindow* window) {
+  // One print dialog at a time, as browsers show them.
+  if (printing_.exchange(true)) return Error{"a print dialog is already open in this window"};
+  auto started = act([&](GtkWindow* window) {
     // The dialog runs a loop of its own: start it after this call has
     // answered, so the caller is not held until the dialog closes.
     auto* operation = webkit_print_operation_new(web_view_);
     g_object_set_data_full(G_OBJECT(operation), "parent", g_object_ref(window), g_object_unref);
+    g_object_set_data_full(
+        G_OBJECT(operation), "window", new std::weak_ptr<DesktopWindow>(weak_from_this()),
+        [](gpointer data) { delete static_cast<std::weak_ptr<DesktopWindow>*>(data); });
     g_idle_add_full(
         G_PRIORITY_DEFAULT_IDLE,
         [](gpointer data) -> gboolean {
@@ -586,11 +596,16 @@ Result<void> DesktopWindow::print() {
             auto* op = WEBKIT_PRINT_OPERATION(data);
             webkit_print_operation_run_dialog(
                 op, GTK_WINDOW(g_object_get_data(G_OBJECT(op), "parent")));
+            auto* owner = static_cast<std::weak_ptr<DesktopWindow>*>(
+                g_object_get_data(G_OBJECT(op), "window"));
+            if (auto self = owner->lock()) self->printing_ = false;
           });
           return G_SOURCE_REMOVE;
         },
         operation, g_object_unref);
   });
+  if (!started) printing_ = false;
+  return started;
 }
 
 Result<void> DesktopWindow::popup_menu(const Menu& menu) {

@@ -126,6 +126,8 @@ class DesktopWindow : public WindowImpl, public std::enable_shared_from_this<Des
   GObjectPtr<GtkWindow> window_;
   WebKitWebView* web_view_ = nullptr;
   std::unique_ptr<ThemeWatch> theme_watch_;
+  // The page's print dialog is open.
+  std::atomic<bool> printing_{false};
   // A key press, click or touch in the page that no external open used yet.
   std::atomic<bool> user_activation_{false};
   // The server time of the last button press in the page: a menu the page

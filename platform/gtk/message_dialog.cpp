@@ -32,12 +32,26 @@ GtkButtonsType buttons_of(MessageDialog::Buttons buttons) {
   return GTK_BUTTONS_OK;
 }
 
-void on_response(GtkDialog* dialog, gint response, gpointer data) {
+constexpr char done_key[] = "message-dialog-done";
+
+std::unique_ptr<MessageDialogDone> take_done(GtkWidget* dialog) {
+  return std::unique_ptr<MessageDialogDone>(
+      static_cast<MessageDialogDone*>(g_object_steal_data(G_OBJECT(dialog), done_key)));
+}
+
+void on_response(GtkDialog* dialog, gint response, gpointer) {
   guarded([&] {
-    std::unique_ptr<MessageDialogDone> done(static_cast<MessageDialogDone*>(data));
-    g_signal_handlers_disconnect_by_data(dialog, data);
+    auto done = take_done(GTK_WIDGET(dialog));
     gtk_widget_destroy(GTK_WIDGET(dialog));
-    (*done)(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES);
+    if (done) (*done)(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES);
+  });
+}
+
+// Destroyed unanswered, with the window it stood over: no, so that the
+// window's next dialog can show.
+void on_destroy(GtkWidget* dialog, gpointer) {
+  guarded([&] {
+    if (auto done = take_done(dialog)) (*done)(false);
   });
 }
 
@@ -55,8 +69,9 @@ void show_message_dialog(GtkWindow* parent, const MessageDialog& dialog, Message
   gtk_dialog_set_default_response(GTK_DIALOG(box), dialog.buttons == MessageDialog::Buttons::yes_no
                                                        ? GTK_RESPONSE_YES
                                                        : GTK_RESPONSE_OK);
-  g_signal_connect(box, "response", G_CALLBACK(on_response),
-                   new MessageDialogDone(std::move(done)));
+  g_object_set_data(G_OBJECT(box), done_key, new MessageDialogDone(std::move(done)));
+  g_signal_connect(box, "response", G_CALLBACK(on_response), nullptr);
+  g_signal_connect(box, "destroy", G_CALLBACK(on_destroy), nullptr);
   gtk_widget_show(box);
 }
 

@@ -40,6 +40,7 @@ void run() {
 
   builder.manage(ZoomState(1.0)).manage(PendingDeepLink{}).manage(NetworkState(true));
   builder.invoke_handler(dispatch_command).on_menu_event(handle_menu_event).setup(setup_app);
+  builder.reserve_event_prefix(SHELL_EVENT_PREFIX);
 
   auto context = platform::run_on_thread<platform::AppContext>(
       CONTEXT_THREAD_STACK,

@@ -1224,6 +1224,24 @@ class ShellTest(unittest.TestCase):
         return shell.wait_for_log(f"[vq-desktop] Page load event: Finished, url: {url}", start=start,
                                   timeout=timeout)
 
+    def start_notification_service(self):
+        """python3-dbusmock's notification daemon on the test's own bus; it
+        says it reads body markup, as most desktops' services do. Returns
+        the path of its log of calls."""
+        log = self.desktop.tmpdir / "notifications.log"
+        self.desktop.spawn(["/usr/bin/python3", "-m", "dbusmock", "--session", "-t",
+                            "notification_daemon", "-l", str(log)], name="notifications")
+
+        def owned():
+            code, out, _ = self.desktop.gdbus(
+                "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner",
+                "org.freedesktop.Notifications")
+            return code == 0 and "true" in out
+
+        wait_until(owned, 30, "the notification service on the bus")
+        return log
+
     def press_in_page(self, shell, main, key):
         """A key press into the main window's page (the sample application's
         single-key shortcuts)."""

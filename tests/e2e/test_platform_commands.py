@@ -10,9 +10,6 @@ import urllib.parse
 
 import harness as h
 
-NOTIFICATIONS = "org.freedesktop.Notifications"
-
-
 class PlatformCommandsTest(h.ShellTest):
     def outcomes(self):
         return [json.loads(query["outcome"][0]) for query in self.server.events("invoke")]
@@ -28,22 +25,6 @@ class PlatformCommandsTest(h.ShellTest):
         h.wait_until(lambda: self.outcomes(), 60, f"the page's outcome of {command}")
         [outcome] = self.outcomes()
         return outcome
-
-    def start_notification_service(self):
-        """python3-dbusmock's notification daemon on the test's own bus; it
-        says it reads body markup, as most desktops' services do."""
-        log = self.desktop.tmpdir / "notifications.log"
-        self.desktop.spawn(["/usr/bin/python3", "-m", "dbusmock", "--session", "-t",
-                            "notification_daemon", "-l", str(log)], name="notifications")
-
-        def owned():
-            code, out, _ = self.desktop.gdbus(
-                "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
-                "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner", NOTIFICATIONS)
-            return code == 0 and "true" in out
-
-        h.wait_until(owned, 30, "the notification service on the bus")
-        return log
 
     def test_a_notification_reaches_the_desktop_with_its_texts_as_data(self):
         log = self.start_notification_service()

@@ -137,6 +137,17 @@ std::optional<XWindowId> wait_for_x_window(const std::string& title) {
   return window;
 }
 
+GtkWindow* gtk_window_titled(const std::string& title) {
+  GtkWindow* found = nullptr;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l; l = l->next) {
+    const char* own = gtk_window_get_title(GTK_WINDOW(l->data));
+    if (own && title == own) found = GTK_WINDOW(l->data);
+  }
+  g_list_free(all);
+  return found;
+}
+
 std::optional<XWindowFacts> wait_for_facts(
     XWindowId window, const std::function<bool(const XWindowFacts&)>& condition,
     std::chrono::milliseconds timeout) {

@@ -84,6 +84,8 @@ std::string unique_name(const std::string& base);
 
 // The X window of the window titled `title`, once it exists.
 std::optional<XWindowId> wait_for_x_window(const std::string& title);
+// Main thread: the application window titled `title`, or null.
+GtkWindow* gtk_window_titled(const std::string& title);
 // Its facts once `condition` holds of them.
 std::optional<XWindowFacts> wait_for_facts(
     XWindowId window, const std::function<bool(const XWindowFacts&)>& condition,

@@ -25,18 +25,6 @@ void xdotool(const std::string& arguments) {
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
-// Main thread: the application window titled `title`.
-GtkWindow* gtk_window_titled(const std::string& title) {
-  GtkWindow* found = nullptr;
-  GList* all = gtk_window_list_toplevels();
-  for (GList* l = all; l; l = l->next) {
-    const char* own = gtk_window_get_title(GTK_WINDOW(l->data));
-    if (own && title == own) found = GTK_WINDOW(l->data);
-  }
-  g_list_free(all);
-  return found;
-}
-
 void collect_menu_bars(GtkWidget* widget, gpointer data) {
   if (GTK_IS_MENU_BAR(widget))
     static_cast<std::vector<GtkWidget*>*>(data)->push_back(widget);

@@ -2,6 +2,7 @@
 #include <set>
 
 #include "harness.hpp"
+#include "platform/gtk/main_thread.hpp"
 #include "tests/common/loopback.hpp"
 
 namespace gtk_test {
@@ -18,11 +19,35 @@ struct Requests {
   }
 };
 
-// A window on the opener page whose handler answers `answer`, once the page
+// A press and release of the left button in the page of the window titled
+// `title`, handed to GTK as the X server would send them: the user's
+// activation of the page. Handled by the time this returns.
+void click_page(const std::string& title) {
+  platform::gtk::run_on_main_and_wait([&] {
+    GdkWindow* surface =
+        gtk_widget_get_window(gtk_bin_get_child(GTK_BIN(gtk_window_titled(title))));
+    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+      GdkEvent* event = gdk_event_new(type);
+      event->button.window = GDK_WINDOW(g_object_ref(surface));
+      event->button.time = GDK_CURRENT_TIME;
+      event->button.x = event->button.y = 300;
+      event->button.button = GDK_BUTTON_PRIMARY;
+      gdk_event_set_device(
+          event,
+          gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(surface))));
+      gtk_main_do_event(event);
+      gdk_event_free(event);
+    }
+  });
+}
+
+// A shown window on `page` whose handler answers `answer`, once the page
 // has set its cookie and reported.
 platform::Window opener_window(const std::string& label, NewWindowResponse answer,
-                               const std::shared_ptr<Requests>& requests) {
-  auto options = page_window(label, server().url("/opener.html"));
+                               const std::shared_ptr<Requests>& requests,
+                               const std::string& page = "/opener.html") {
+  auto options = page_window(label, server().url(page));
+  options.visible = true;
   options.on_new_window = [=](const std::string& url) {
     std::lock_guard lock(requests->mutex);
     requests->seen.push_back({url, std::this_thread::get_id()});
@@ -30,11 +55,25 @@ platform::Window opener_window(const std::string& label, NewWindowResponse answe
   };
   auto window = build(options);
   EXPECT_TRUE(wait_for_report(label, "opener", 60s));
-  EXPECT_TRUE(
-      window.eval("document.getElementById('blank').click();"
-                  "window.open('/target.html?script');"));
-  EXPECT_TRUE(wait_until([&] { return requests->size() == 2; }, 60s)) << requests->size();
+  // GTK hands a click to a shown view only.
+  auto x_window = wait_for_x_window(label);
+  EXPECT_TRUE(x_window &&
+              wait_for_facts(*x_window, [](const XWindowFacts& f) { return f.mapped; }));
   return window;
+}
+
+// The page's two requests, a link with a blank target and a script's
+// window.open, each after a click in the page when `clicked`.
+void request_windows(platform::Window& window, const std::shared_ptr<Requests>& requests,
+                     bool clicked) {
+  std::size_t asked = requests->size();
+  for (const char* request :
+       {"document.getElementById('blank').click();", "window.open('/target.html?script');"}) {
+    if (clicked) click_page(window.label());
+    EXPECT_TRUE(window.eval(request));
+    ++asked;
+    EXPECT_TRUE(wait_until([&] { return requests->size() == asked; }, 60s)) << requests->size();
+  }
 }
 
 void serve_pages() {
@@ -55,11 +94,25 @@ std::vector<test_common::HttpServer::Request> target_requests() {
   return found;
 }
 
+std::size_t requests_of(const std::string& target) {
+  std::size_t count = 0;
+  for (const auto& request : target_requests()) count += request.target == target;
+  return count;
+}
+
+std::vector<std::string> new_windows() {
+  std::vector<std::string> labels;
+  for (const auto& window : app().windows())
+    if (window.label().rfind("new-window-", 0) == 0) labels.push_back(window.label());
+  return labels;
+}
+
 TEST(NewWindow, TheHandlerSeesEveryRequestOnTheMainThreadAndADenialOpensNothing) {
   serve_pages();
   const std::string label = unique_name("denying");
   auto requests = std::make_shared<Requests>();
   auto window = opener_window(label, NewWindowResponse::deny, requests);
+  request_windows(window, requests, true);
   std::lock_guard lock(requests->mutex);
   std::set<std::string> urls;
   for (const auto& [url, thread] : requests->seen) {
@@ -78,6 +131,7 @@ TEST(NewWindow, AnAllowedRequestOpensAWindowOfItsOwnInTheSameSession) {
   const std::string label = unique_name("allowing");
   auto requests = std::make_shared<Requests>();
   auto window = opener_window(label, NewWindowResponse::allow, requests);
+  request_windows(window, requests, true);
 
   // One window per request, each a window of the app with the page loaded
   // and the opener's cookie sent along.
@@ -112,6 +166,61 @@ TEST(NewWindow, AnAllowedRequestOpensAWindowOfItsOwnInTheSameSession) {
     ASSERT_TRUE(app().get_window(opened)->close());
     EXPECT_TRUE(wait_until([&] { return !app().get_window(opened); })) << opened;
   }
+}
+
+// As browsers let popups through: one window per click in the page,
+// however often its script asks, and none without one.
+TEST(NewWindow, OneClickOpensOneWindowAndAScriptAloneNone) {
+  serve_pages();
+  const std::string label = unique_name("one-per-click");
+  auto requests = std::make_shared<Requests>();
+  auto window = opener_window(label, NewWindowResponse::allow, requests);
+  // The handler has seen each request by the time the page goes on: what
+  // opened then is all that opens.
+  request_windows(window, requests, false);
+  EXPECT_EQ(new_windows(), std::vector<std::string>{});
+  click_page(label);
+  ASSERT_TRUE(window.eval("for (let i = 0; i < 5; ++i) window.open('/target.html?burst');"));
+  ASSERT_TRUE(wait_until([&] { return requests->size() == 7; }, 60s)) << requests->size();
+  const auto opened = new_windows();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(wait_until([] { return requests_of("/target.html?burst") > 0; }, 60s));
+  EXPECT_EQ(requests_of("/target.html?burst"), 1u);
+  ASSERT_TRUE(app().get_window(opened[0])->close());
+  EXPECT_TRUE(wait_until([&] { return !app().get_window(opened[0]); }));
+}
+
+// A frame of another origin inside the page gets no window, even in answer
+// to a click; the page itself, clicked again, does.
+TEST(NewWindow, AFrameOfAnotherOriginOpensNoWindow) {
+  serve_pages();
+  std::string frame_url = server().url("/frame-opener.html");
+  frame_url.replace(frame_url.find("127.0.0.1"), 9, "localhost");
+  server().serve("/framing-opener.html", "text/html",
+                 "<!DOCTYPE html><iframe src='" + frame_url +
+                     "'></iframe><script>onmessage = () => __DESKTOP__.core.invoke("
+                     "'test.report', { opener: true });</script>");
+  server().serve("/frame-opener.html", "text/html",
+                 "<!DOCTYPE html><script>onmessage = () => window.open('" +
+                     server().url("/target.html?frame") +
+                     "');\nparent.postMessage('ready', '*');</script>");
+  const std::string label = unique_name("framed");
+  auto requests = std::make_shared<Requests>();
+  auto window = opener_window(label, NewWindowResponse::allow, requests, "/framing-opener.html");
+  click_page(label);
+  ASSERT_TRUE(window.eval("frames[0].postMessage('open', '*');"));
+  ASSERT_TRUE(wait_until([&] { return requests->size() == 1; }, 60s));
+  EXPECT_EQ(new_windows(), std::vector<std::string>{});
+
+  click_page(label);
+  ASSERT_TRUE(window.eval("window.open('/target.html?own');"));
+  ASSERT_TRUE(wait_until([&] { return requests->size() == 2; }, 60s));
+  const auto opened = new_windows();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(wait_until([] { return requests_of("/target.html?own") > 0; }, 60s));
+  EXPECT_EQ(requests_of("/target.html?frame"), 0u);
+  ASSERT_TRUE(app().get_window(opened[0])->close());
+  EXPECT_TRUE(wait_until([&] { return !app().get_window(opened[0]); }));
 }
 
 }  // namespace

@@ -246,6 +246,16 @@ const tryFrame = (name, setup) => new Promise((done) => {
   await tryFrame('srcdoc', (f) => { f.srcdoc = '<p>srcdoc</p>'; });
   const blob = URL.createObjectURL(new Blob(['<p>blob</p>'], { type: 'text/html' }));
   await tryFrame('blob', (f) => { f.src = blob; });
+  // An about:blank frame that the page rewrote takes the page's URL as its
+  // document's, its origin still inherited.
+  await tryFrame('written', (f) => {});
+  const written = document.querySelectorAll('iframe')[3];
+  written.contentDocument.open();
+  written.contentDocument.write('<p>written</p>');
+  written.contentDocument.close();
+  outcomes.writtenUrl = written.contentDocument.URL;
+  try { outcomes.written = await probe(written.contentWindow.__DESKTOP__.core.invoke); }
+  catch (error) { outcomes.written = 'no api: ' + error; }
   report({ outcomes });
 })();
 )js"));
@@ -255,7 +265,8 @@ const tryFrame = (name, setup) => new Promise((done) => {
   ASSERT_TRUE(outcomes.is_object());
   EXPECT_EQ(outcomes["own"], "granted");
   // Refused, or given no API at all.
-  for (const char* name : {"blank", "srcdoc", "blob"}) {
+  EXPECT_EQ(outcomes["writtenUrl"], server().url("/allowed-framer.html"));
+  for (const char* name : {"blank", "srcdoc", "blob", "written"}) {
     const std::string outcome = outcomes.value(name, "");
     EXPECT_TRUE(outcome == "refused" || outcome.rfind("no api: ", 0) == 0)
         << name << " " << outcomes.dump();

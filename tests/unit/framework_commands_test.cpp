@@ -4,13 +4,17 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "commands/dispatch.hpp"
 #include "context/app_context.hpp"
 #include "context/build_config.hpp"
 #include "context/embedded_assets.hpp"
+#include "lib/run.hpp"
+#include "platform/components/deep_links.hpp"
 #include "platform/components/framework_commands.hpp"
+#include "platform/core/dialog_queue.hpp"
 #include "test_support.hpp"
 
 namespace shell {
@@ -37,6 +41,7 @@ struct FrameworkCommands : ::testing::Test {
     platform::AppConfig spec;
     spec.components = testing::shell_components();
     spec.command_handler = dispatch_command;
+    spec.reserved_event_prefixes = {SHELL_EVENT_PREFIX};
     platform::StateMap state;
     state.manage(ZoomState(1.0));
     state.manage(PendingDeepLink{});
@@ -154,18 +159,38 @@ TEST_F(FrameworkCommands, PagesOutsideTheListsAreRefusedBeforeAnyWork) {
   EXPECT_FALSE(fs::exists(dir.path() / "made"));
 }
 
-TEST_F(FrameworkCommands, EventsReachNativeListenersAndPages) {
+// What a page emits reaches pages only: the native listeners, the shell's
+// and the platform's, hear it no more than they would a forged link.
+TEST_F(FrameworkCommands, EventsOfPagesReachPagesAndNoNativeListener) {
   std::vector<Json> heard;
-  ASSERT_TRUE(
-      fx.app->listen("sale-synced", [&](const platform::Event& e) { heard.push_back(e.payload); }));
+  for (const char* name : {"sale-synced", "vq://deep-link", platform::DEEP_LINK_OPEN_URL_EVENT})
+    ASSERT_TRUE(
+        fx.app->listen(name, [&](const platform::Event& e) { heard.push_back(e.payload); }));
   resolved("event.emit", {{"event", "sale-synced"}, {"payload", {{"n", 1}}}});
   resolved("event.emit_to", {{"target", "splash"}, {"event", "sale-synced"}, {"payload", 2}});
   resolved("event.emit_to",
            {{"target", {{"kind", "WebviewWindow"}, {"label", "main"}}}, {"event", "sale-synced"}});
-  EXPECT_EQ(heard, (std::vector<Json>{{{"n", 1}}, 2, nullptr}));
   EXPECT_EQ(fx.backend->page_events_named("sale-synced").size(), 1u);
   EXPECT_EQ(fx.backend->page_events_named("splash>sale-synced").size(), 1u);
   EXPECT_EQ(fx.backend->page_events_named("main>sale-synced").size(), 1u);
+
+  // The names of the shell and of the deep-link component are refused,
+  // whichever way they are emitted.
+  for (const char* command : {"event.emit", "event.emit_to"})
+    for (const std::string name :
+         {"vq://deep-link", "vq://network-online", "vq://", platform::DEEP_LINK_OPEN_URL_EVENT})
+      EXPECT_EQ(rejected(command, {{"target", "main"},
+                                   {"event", name},
+                                   {"payload", Json::array({"quorvanta-einvoice://en/forged"})}}),
+                "the event name " + name + " is reserved for the application")
+          << command;
+  // Only an exact prefix is reserved.
+  resolved("event.emit", {{"event", "vq:deep-link"}});
+  resolved("event.emit", {{"event", "deep-link://new-url-2"}});
+  EXPECT_TRUE(heard.empty()) << Json(heard).dump();
+  EXPECT_TRUE(fx.backend->page_events_named("vq://deep-link").empty());
+  EXPECT_TRUE(fx.app->emit("vq://deep-link", "/en/invoices"));
+  EXPECT_EQ(heard, std::vector<Json>{"/en/invoices"});
 
   EXPECT_EQ(rejected("event.emit", {{"event", "bad name!"}}), "invalid event name: bad name!");
   EXPECT_EQ(rejected("event.emit", {{"payload", 1}}),
@@ -392,6 +417,111 @@ TEST_F(FrameworkCommands, NotificationsCarryTheirTextsAsData) {
   fx.backend->fail_notifications(true);
   EXPECT_EQ(rejected("notification.notify", {{"options", "x"}}), "no notification service");
   EXPECT_EQ(resolved("notification.get_active").size(), 2u);
+}
+
+// One click may not bury the desktop in notifications: a few a second,
+// each text cut between two characters to what a desktop shows.
+TEST_F(FrameworkCommands, NotificationsAreFewASecondAndOfBoundedLength) {
+  const std::string refusal = "too many notifications: at most 5 a second";
+  std::string accents;
+  for (int i = 0; i < 5000; ++i) accents += "\u00e9";
+  resolved("notification.notify",
+           {{"options", {{"title", accents}, {"body", std::string(10000, 'b')}}}});
+  resolved("notification.notify", {{"options", std::string(4096, 't')}});
+  resolved("notification.batch",
+           {{"notifications", {{{"title", "a"}}, {{"title", "b"}}, {{"title", "c"}}}}});
+  EXPECT_EQ(rejected("notification.notify", {{"options", "one more"}}), refusal);
+  EXPECT_EQ(rejected("notification.batch", {{"notifications", {{{"title", "d"}}}}}), refusal);
+  fx.backend->fake_runtime().advance(std::chrono::milliseconds(999));
+  EXPECT_EQ(rejected("notification.notify", {{"options", "still too soon"}}), refusal);
+  fx.backend->fake_runtime().advance(std::chrono::milliseconds(1));
+  resolved("notification.notify", {{"options", "a second later"}});
+
+  const auto sent = fx.backend->notifications();
+  ASSERT_EQ(sent.size(), 6u);
+  std::string kept;
+  for (int i = 0; i < 4096; ++i) kept += "\u00e9";
+  EXPECT_EQ(sent[0].title, kept);
+  EXPECT_EQ(sent[0].body, std::string(4096, 'b'));
+  EXPECT_EQ(sent[1].title, std::string(4096, 't'));
+  EXPECT_EQ(sent[5].title, "a second later");
+}
+
+// The dialogs of one window show one at a time, as a browser's do: a few
+// wait their turn, the rest are refused at once; another window's dialogs
+// have a line of their own.
+TEST_F(FrameworkCommands, DialogsOfAWindowShowOneAtATime) {
+  fx.backend->hold_message_dialogs();
+  std::vector<std::shared_ptr<std::optional<Settled>>> calls;
+  auto ask = [&](const std::string& text, const std::string& name = "dialog.message") {
+    auto [request, settled] = testing::page_call(name, {{"message", text}}, "main", DEV_PAGE);
+    fx.app->invoke(std::move(request));
+    calls.push_back(settled);
+  };
+  for (int i = 0; i < 30; ++i) ask("message " + std::to_string(i));
+  ask("", "dialog.open");
+  fx.backend->fake_runtime().run_until_idle();
+  EXPECT_EQ(fx.backend->open_message_dialogs(), 1u);
+  EXPECT_TRUE(fx.backend->file_dialogs().empty());
+  // 1 shown, 16 waiting, 13 refused, the file dialog among them.
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (i < 17) {
+      EXPECT_FALSE(*calls[i]) << i;
+      continue;
+    }
+    ASSERT_TRUE(*calls[i]) << i;
+    EXPECT_FALSE((*calls[i])->resolved);
+    EXPECT_EQ((*calls[i])->value, "too many dialogs are waiting in this window");
+  }
+
+  // Each answer shows the next one, in the order asked.
+  for (int i = 0; i < 17; ++i) {
+    ASSERT_EQ(fx.backend->open_message_dialogs(), 1u) << i;
+    ASSERT_EQ(fx.backend->message_dialogs().size(), static_cast<std::size_t>(i + 1));
+    EXPECT_EQ(fx.backend->message_dialogs().back().second.message, "message " + std::to_string(i));
+    ASSERT_TRUE(fx.backend->close_message_dialog(i % 2 == 0));
+    ASSERT_TRUE(*calls[i]);
+    EXPECT_EQ((*calls[i])->value, i % 2 == 0);
+  }
+  EXPECT_EQ(fx.backend->open_message_dialogs(), 0u);
+
+  // With the line empty the next dialog shows at once.
+  ask("after");
+  fx.backend->fake_runtime().run_until_idle();
+  EXPECT_EQ(fx.backend->open_message_dialogs(), 1u);
+  EXPECT_EQ(fx.backend->message_dialogs().back().second.message, "after");
+}
+
+// Each window has a line of its own.
+TEST(DialogQueue, WindowsWaitOnlyForTheirOwnDialogs) {
+  auto queue = std::make_shared<platform::DialogQueue>(1);
+  std::vector<std::string> shown;
+  std::map<std::string, std::function<void()>> open;
+  auto show = [&](std::string what) {
+    return [&, what](std::function<void()> closed) {
+      shown.push_back(what);
+      open[what.substr(0, what.find(' '))] = std::move(closed);
+    };
+  };
+  EXPECT_TRUE(queue->add("main", show("main 1")));
+  EXPECT_TRUE(queue->add("main", show("main 2")));
+  EXPECT_FALSE(queue->add("main", show("main 3")));
+  EXPECT_TRUE(queue->add("other", show("other 1")));
+  EXPECT_EQ(shown, (std::vector<std::string>{"main 1", "other 1"}));
+  // A copy: closing shows the next dialog, which takes the map's place.
+  auto close_main = [&] {
+    auto closed = open["main"];
+    closed();
+    return closed;
+  };
+  close_main()();  // a second call of the same dialog's end shows nothing more
+  EXPECT_EQ(shown, (std::vector<std::string>{"main 1", "other 1", "main 2"}));
+  EXPECT_TRUE(queue->add("main", show("main 4")));
+  close_main();
+  close_main();
+  EXPECT_EQ(shown, (std::vector<std::string>{"main 1", "other 1", "main 2", "main 4"}));
+  EXPECT_TRUE(queue->add("main", show("main 5")));
+  EXPECT_EQ(shown.back(), "main 5");
 }
 
 TEST_F(FrameworkCommands, FileDialogsAnswerPathsOrNull) {

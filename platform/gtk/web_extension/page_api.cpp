@@ -213,6 +213,11 @@ void invoke_from_page(JSCValue* command, JSCValue* args, JSCValue* resolve, JSCV
     auto caller = frame ? committed_caller(frame.get(), binding->token) : std::nullopt;
     if (!caller)
       return reject_with(reject, "the calling document is no longer loaded in its frame");
+    // document.open() gives an about:blank document its writer's URL, while
+    // the frame's loader still says about:blank: the origin is inherited
+    // all the same, and the document speaks as about:blank.
+    const char* loaded = webkit_frame_get_uri(frame.get());
+    if (loaded && g_str_has_prefix(loaded, "about:")) caller->url = loaded;
     WebKitWebPage* page = webkit_web_extension_get_page(the_extension, binding->page_id);
     if (!page) return reject_with(reject, "the calling page is gone");
 
