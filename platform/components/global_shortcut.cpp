@@ -10,11 +10,12 @@ Result<GlobalShortcuts> GlobalShortcuts::of(App& app) {
   return GlobalShortcuts(app);
 }
 
-Result<void> GlobalShortcuts::register_shortcut(const Shortcut& shortcut,
-                                                ShortcutHandler handler) const {
-  if (key_name(shortcut.code).empty()) return Error{"unknown key code `" + shortcut.code + "`"};
-  if (!handler) return Error{"a global shortcut needs a handler"};
-  return app_->backend().register_global_shortcut(*app_, shortcut, std::move(handler));
+void GlobalShortcuts::register_shortcut(const Shortcut& shortcut, ShortcutHandler handler,
+                                        ShortcutRegistered done) const {
+  if (key_name(shortcut.code).empty())
+    return done(Error{"unknown key code `" + shortcut.code + "`"});
+  if (!handler) return done(Error{"a global shortcut needs a handler"});
+  app_->backend().register_global_shortcut(*app_, shortcut, std::move(handler), std::move(done));
 }
 
 }  // namespace platform

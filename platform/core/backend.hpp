@@ -74,9 +74,10 @@ class Backend {
   // Takes a notification sent before off the screen; none by that id is no
   // error.
   virtual Result<void> withdraw_notification(const std::string& id) = 0;
-  // Main thread. The handler runs on the main thread, for the process's life.
-  virtual Result<void> register_global_shortcut(App& app, const Shortcut& shortcut,
-                                                ShortcutHandler handler) = 0;
+  // Main thread; returns before the desktop answers. The handler runs on the
+  // main thread, for the process's life, once `done` has had a success.
+  virtual void register_global_shortcut(App& app, const Shortcut& shortcut, ShortcutHandler handler,
+                                        ShortcutRegistered done) = 0;
   // Main thread. The backend keeps the icon until the process ends and
   // calls its handlers on the main thread.
   virtual Result<void> create_tray_icon(App& app, const TrayIconOptions& options) = 0;

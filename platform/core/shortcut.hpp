@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/result.hpp"
+
 namespace platform {
 
 class App;
@@ -47,5 +49,9 @@ struct ShortcutEvent {
 // Runs on the main thread, for each press and release of the combination.
 using ShortcutHandler =
     std::function<void(AppHandle, const Shortcut& shortcut, const ShortcutEvent& event)>;
+
+// Runs on the main thread, once, with the outcome of a registration: at once,
+// or when the desktop answers (it may ask the user first).
+using ShortcutRegistered = std::function<void(Result<void> outcome)>;
 
 }  // namespace platform

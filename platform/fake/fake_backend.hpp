@@ -159,9 +159,9 @@ class FakeBackend : public Backend {
                            MessageDialogDone done) override;
   Result<void> send_notification(const Notification& notification) override;
   Result<void> withdraw_notification(const std::string& id) override;
-  Result<void> register_global_shortcut(App& app, const Shortcut& shortcut,
-                                        ShortcutHandler handler) override {
-    return shortcuts_.add(app.handle(), shortcut, std::move(handler));
+  void register_global_shortcut(App& app, const Shortcut& shortcut, ShortcutHandler handler,
+                                ShortcutRegistered done) override {
+    shortcuts_.add(app.handle(), shortcut, std::move(handler), std::move(done));
   }
   Result<void> create_tray_icon(App& app, const TrayIconOptions& options) override {
     return trays_.add(app.handle(), options);

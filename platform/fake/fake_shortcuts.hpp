@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -12,14 +13,20 @@ namespace platform::fake {
 // The desktop's global shortcuts as a test scripts them.
 class FakeShortcuts {
  public:
-  Result<void> add(AppHandle app, const Shortcut& shortcut, ShortcutHandler handler);
+  void add(AppHandle app, const Shortcut& shortcut, ShortcutHandler handler,
+           ShortcutRegistered done);
 
   // Test side.
   // Every later registration fails with `text`, as when another program
   // holds the combination.
   void fail_with(std::string text);
+  // Later registrations wait for answer(), as a desktop that asks the user.
+  void hold_answers();
+  // Answers the oldest waiting registration; false when none waits.
+  bool answer(Result<void> outcome);
+  // The registered shortcuts, those still waiting for their answer included.
   std::vector<Shortcut> registered() const;
-  // The user presses or releases `shortcut`; false when it is not registered.
+  // The user presses or releases `shortcut`; false when it is not bound.
   bool send(const Shortcut& shortcut, ShortcutState state);
 
  private:
@@ -28,9 +35,15 @@ class FakeShortcuts {
     Shortcut shortcut;
     ShortcutHandler handler;
   };
+  struct Waiting {
+    Entry entry;
+    ShortcutRegistered done;
+  };
   mutable std::mutex mutex_;
-  std::vector<Entry> entries_;
+  std::vector<Entry> entries_;  // bound
+  std::deque<Waiting> waiting_;
   std::optional<std::string> failure_;
+  bool holding_ = false;
 };
 
 }  // namespace platform::fake

@@ -210,9 +210,9 @@ Result<void> DesktopBackend::withdraw_notification(const std::string& id) {
   return notifier_->withdraw(id);
 }
 
-Result<void> DesktopBackend::register_global_shortcut(App& app, const Shortcut& shortcut,
-                                                      ShortcutHandler handler) {
-  return call_on_main<void>([&] { return shortcuts_.add(app, shortcut, std::move(handler)); });
+void DesktopBackend::register_global_shortcut(App& app, const Shortcut& shortcut,
+                                              ShortcutHandler handler, ShortcutRegistered done) {
+  shortcuts_.add(app, shortcut, std::move(handler), std::move(done));
 }
 
 Result<void> DesktopBackend::create_tray_icon(App& app, const TrayIconOptions& options) {

@@ -57,8 +57,8 @@ class DesktopBackend : public Backend {
                         FileDialogDone done) override;
   Result<void> send_notification(const Notification& notification) override;
   Result<void> withdraw_notification(const std::string& id) override;
-  Result<void> register_global_shortcut(App& app, const Shortcut& shortcut,
-                                        ShortcutHandler handler) override;
+  void register_global_shortcut(App& app, const Shortcut& shortcut, ShortcutHandler handler,
+                                ShortcutRegistered done) override;
   Result<void> create_tray_icon(App& app, const TrayIconOptions& options) override;
   int run(App& app) override;
   void exit(int code) override;

@@ -9,7 +9,8 @@ namespace platform::gtk {
 DesktopShortcuts::DesktopShortcuts() = default;
 DesktopShortcuts::~DesktopShortcuts() = default;
 
-Result<void> DesktopShortcuts::add(App& app, const Shortcut& shortcut, ShortcutHandler handler) {
+void DesktopShortcuts::add(App& app, const Shortcut& shortcut, ShortcutHandler handler,
+                           ShortcutRegistered done) {
   assert_main_thread();
   // The handler gets the application while it lives; the grab does not keep
   // it alive.
@@ -20,15 +21,12 @@ Result<void> DesktopShortcuts::add(App& app, const Shortcut& shortcut, ShortcutH
   GdkDisplay* display = gdk_display_get_default();
   if (is_x11_display(display)) {
     auto grab = X11KeyGrab::grab(display, shortcut, std::move(deliver));
-    if (!grab) return grab.error();
+    if (!grab) return done(grab.error());
     grabs_.push_back(std::move(grab).value());
-    return ok();
+    return done(ok());
   }
-  auto bound =
-      PortalShortcut::bind(shortcut, app.context().config.product_name, std::move(deliver));
-  if (!bound) return bound.error();
-  portal_shortcuts_.push_back(std::move(bound).value());
-  return ok();
+  portal_shortcuts_.push_back(PortalShortcut::bind(shortcut, app.context().config.product_name,
+                                                   std::move(deliver), std::move(done)));
 }
 
 }  // namespace platform::gtk

@@ -17,11 +17,12 @@ class DesktopShortcuts {
   DesktopShortcuts();
   ~DesktopShortcuts();
 
-  // Main thread.
-  Result<void> add(App& app, const Shortcut& shortcut, ShortcutHandler handler);
+  // Main thread. A key grab answers at once, the portal when it has asked.
+  void add(App& app, const Shortcut& shortcut, ShortcutHandler handler, ShortcutRegistered done);
 
  private:
   std::vector<std::unique_ptr<X11KeyGrab>> grabs_;
+  // Refused ones too: they hold nothing but their failed conversation.
   std::vector<std::unique_ptr<PortalShortcut>> portal_shortcuts_;
 };
 

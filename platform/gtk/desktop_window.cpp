@@ -155,7 +155,11 @@ void DesktopWindow::build(const WindowOptions& options, WebKitWebView* related) 
     placed = keeper->restore(label_, window, options.resizable);
     keeper->track(label_, window);
   }
-  if (options.centered && !placed) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  // Where no client places its windows (Wayland), the compositor does; GTK
+  // would look for the pointer's monitor to centre on, and a desktop
+  // without a seat has no pointer.
+  if (options.centered && !placed && window_positions_known())
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   // Realized but not shown: the window exists for the desktop, unmapped.
   gtk_widget_realize(GTK_WIDGET(window));
 

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <optional>
+#include <utility>
 
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/portal.hpp"
@@ -45,133 +45,175 @@ std::string trigger_of(const Shortcut& shortcut) {
   return text + key;
 }
 
-// Calls `method` of the portal and waits for the Response of the request it
-// makes: the results on success, an error when the call fails, the portal
-// says no or does not answer in time.
-Result<GVariantPtr> request(GDBusConnection* bus, const char* method, GVariant* parameters,
-                            const std::string& token) {
-  GVariantPtr owned(g_variant_ref_sink(parameters));
-  struct Answer {
-    std::optional<guint32> response;
-    GVariantPtr results;
-    bool timed_out = false;
-  } answer;
-  GMainContext* context = g_main_context_new();
-  g_main_context_push_thread_default(context);
-  const guint subscription = g_dbus_connection_signal_subscribe(
-      bus, PORTAL_BUS_NAME, REQUEST_INTERFACE, "Response", request_path(bus, token).c_str(),
-      nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-      [](GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* params,
-         gpointer data) {
-        guarded([&] {
-          auto* answer = static_cast<Answer*>(data);
-          guint32 response = 2;
-          GVariant* results = nullptr;
-          g_variant_get(params, "(u@a{sv})", &response, &results);
-          answer->response = response;
-          answer->results.reset(results);
-        });
-      },
-      &answer, nullptr);
-  GSource* timeout = g_timeout_source_new(ANSWER_TIMEOUT_MS);
-  g_source_set_callback(
-      timeout,
-      [](gpointer data) -> gboolean {
-        static_cast<Answer*>(data)->timed_out = true;
-        return G_SOURCE_REMOVE;
-      },
-      &answer, nullptr);
-  g_source_attach(timeout, context);
-
-  GError* raw_error = nullptr;
-  GVariantPtr reply(g_dbus_connection_call_sync(
-      bus, PORTAL_BUS_NAME, PORTAL_OBJECT_PATH, SHORTCUTS_INTERFACE, method, owned.get(),
-      G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &raw_error));
-  GErrorPtr error(raw_error);
-  while (reply && !answer.response && !answer.timed_out) g_main_context_iteration(context, TRUE);
-
-  g_source_destroy(timeout);
-  g_source_unref(timeout);
-  g_dbus_connection_signal_unsubscribe(bus, subscription);
-  g_main_context_pop_thread_default(context);
-  g_main_context_unref(context);
-
-  if (!reply) return Error{std::string("the shortcut portal failed: ") + error->message};
-  if (!answer.response) return Error{"the shortcut portal did not answer"};
-  if (*answer.response != 0) return Error{"the desktop refused the shortcut"};
-  return std::move(answer.results);
-}
-
 }  // namespace
 
-Result<std::unique_ptr<PortalShortcut>> PortalShortcut::bind(
-    const Shortcut& shortcut, const std::string& description,
-    std::function<void(ShortcutState)> on_event) {
+std::unique_ptr<PortalShortcut> PortalShortcut::bind(const Shortcut& shortcut,
+                                                     const std::string& description,
+                                                     std::function<void(ShortcutState)> on_event,
+                                                     ShortcutRegistered done) {
   assert_main_thread();
+  std::unique_ptr<PortalShortcut> self(new PortalShortcut());
+  self->shortcut_ = shortcut;
+  self->description_ = description;
+  self->on_event_ = std::move(on_event);
+  self->done_ = std::move(done);
+  self->cancellable_ = adopt(g_cancellable_new());
   GError* raw_error = nullptr;
-  GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error));
+  // The connection GApplication already holds: no waiting here.
+  self->bus_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error));
   GErrorPtr error(raw_error);
-  if (!bus) return Error{NOT_AVAILABLE};
-  GVariantPtr version(g_dbus_connection_call_sync(
-      bus.get(), PORTAL_BUS_NAME, PORTAL_OBJECT_PATH, "org.freedesktop.DBus.Properties", "Get",
-      g_variant_new("(ss)", SHORTCUTS_INTERFACE, "version"), G_VARIANT_TYPE("(v)"),
-      G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr));
-  if (!version) return Error{NOT_AVAILABLE};
-
-  std::unique_ptr<PortalShortcut> bound(new PortalShortcut());
-  bound->bus_ = std::move(bus);
-  bound->on_event_ = std::move(on_event);
-  GDBusConnection* connection = bound->bus_.get();
-
-  const std::string create_token = new_token();
-  GVariantBuilder options;
-  g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-  g_variant_builder_add(&options, "{sv}", "handle_token",
-                        g_variant_new_string(create_token.c_str()));
-  g_variant_builder_add(&options, "{sv}", "session_handle_token",
-                        g_variant_new_string(new_token().c_str()));
-  auto created =
-      request(connection, "CreateSession", g_variant_new("(a{sv})", &options), create_token);
-  if (!created) return created.error();
-  const char* session = nullptr;
-  if (!g_variant_lookup(created->get(), "session_handle", "&s", &session))
-    return Error{"the shortcut portal opened no session"};
-  bound->session_ = session;
-
-  // Activations go to the main loop, for as long as this lives.
-  bound->subscription_ = g_dbus_connection_signal_subscribe(
-      connection, PORTAL_BUS_NAME, SHORTCUTS_INTERFACE, nullptr, PORTAL_OBJECT_PATH,
-      bound->session_.c_str(), G_DBUS_SIGNAL_FLAGS_NONE, &PortalShortcut::on_signal, bound.get(),
-      nullptr);
-
-  const std::string bind_token = new_token();
-  GVariantBuilder properties;
-  g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
-  g_variant_builder_add(&properties, "{sv}", "description",
-                        g_variant_new_string(description.c_str()));
-  g_variant_builder_add(&properties, "{sv}", "preferred_trigger",
-                        g_variant_new_string(trigger_of(shortcut).c_str()));
-  GVariantBuilder shortcuts;
-  g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
-  g_variant_builder_add(&shortcuts, "(sa{sv})", SHORTCUT_ID, &properties);
-  GVariantBuilder bind_options;
-  g_variant_builder_init(&bind_options, G_VARIANT_TYPE_VARDICT);
-  g_variant_builder_add(&bind_options, "{sv}", "handle_token",
-                        g_variant_new_string(bind_token.c_str()));
-  auto bound_reply = request(
-      connection, "BindShortcuts",
-      g_variant_new("(oa(sa{sv})sa{sv})", session, &shortcuts, "", &bind_options), bind_token);
-  if (!bound_reply) return bound_reply.error();
-  return bound;
+  if (self->bus_)
+    self->ask_version();
+  else
+    self->fail(Error{NOT_AVAILABLE});
+  return self;
 }
 
 PortalShortcut::~PortalShortcut() {
+  g_cancellable_cancel(cancellable_.get());
+  if (timeout_source_) g_source_remove(timeout_source_);
   if (!bus_) return;
+  if (response_subscription_)
+    g_dbus_connection_signal_unsubscribe(bus_.get(), response_subscription_);
   if (subscription_) g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
   if (!session_.empty())
     g_dbus_connection_call(bus_.get(), PORTAL_BUS_NAME, session_.c_str(), SESSION_INTERFACE,
                            "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr,
                            nullptr);
+}
+
+// A portal without the interface has no version property.
+void PortalShortcut::ask_version() {
+  g_dbus_connection_call(
+      bus_.get(), PORTAL_BUS_NAME, PORTAL_OBJECT_PATH, "org.freedesktop.DBus.Properties", "Get",
+      g_variant_new("(ss)", SHORTCUTS_INTERFACE, "version"), G_VARIANT_TYPE("(v)"),
+      G_DBUS_CALL_FLAGS_NONE, -1, cancellable_.get(),
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        guarded([&] {
+          GError* raw_error = nullptr;
+          GVariantPtr reply(
+              g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error));
+          GErrorPtr error(raw_error);
+          // Cancelled on destruction: `data` is gone.
+          if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+          auto* self = static_cast<PortalShortcut*>(data);
+          if (!reply) return self->fail(Error{NOT_AVAILABLE});
+          self->create_session();
+        });
+      },
+      this);
+}
+
+void PortalShortcut::create_session() {
+  const std::string token = new_token();
+  GVariantBuilder options;
+  g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+  g_variant_builder_add(&options, "{sv}", "session_handle_token",
+                        g_variant_new_string(new_token().c_str()));
+  request("CreateSession", g_variant_new("(a{sv})", &options), token,
+          [this](Result<GVariantPtr> created) {
+            if (!created) return fail(created.error());
+            const char* session = nullptr;
+            if (!g_variant_lookup(created->get(), "session_handle", "&s", &session))
+              return fail(Error{"the shortcut portal opened no session"});
+            session_ = session;
+            // Activations go to the main loop, for as long as this lives.
+            subscription_ = g_dbus_connection_signal_subscribe(
+                bus_.get(), PORTAL_BUS_NAME, SHORTCUTS_INTERFACE, nullptr, PORTAL_OBJECT_PATH,
+                session_.c_str(), G_DBUS_SIGNAL_FLAGS_NONE, &PortalShortcut::on_signal, this,
+                nullptr);
+            bind_shortcut();
+          });
+}
+
+void PortalShortcut::bind_shortcut() {
+  const std::string token = new_token();
+  GVariantBuilder properties;
+  g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&properties, "{sv}", "description",
+                        g_variant_new_string(description_.c_str()));
+  g_variant_builder_add(&properties, "{sv}", "preferred_trigger",
+                        g_variant_new_string(trigger_of(shortcut_).c_str()));
+  GVariantBuilder shortcuts;
+  g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
+  g_variant_builder_add(&shortcuts, "(sa{sv})", SHORTCUT_ID, &properties);
+  GVariantBuilder options;
+  g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
+  request("BindShortcuts",
+          g_variant_new("(oa(sa{sv})sa{sv})", session_.c_str(), &shortcuts, "", &options), token,
+          [this](Result<GVariantPtr> bound) {
+            if (!bound) return fail(bound.error());
+            std::exchange(done_, nullptr)(ok());
+          });
+}
+
+void PortalShortcut::fail(Error error) {
+  // An unbound shortcut has no activations to deliver.
+  if (subscription_) g_dbus_connection_signal_unsubscribe(bus_.get(), subscription_);
+  subscription_ = 0;
+  std::exchange(done_, nullptr)(std::move(error));
+}
+
+void PortalShortcut::request(const char* method, GVariant* parameters, const std::string& token,
+                             Answered answered) {
+  answered_ = std::move(answered);
+  // Subscribed before the call, so that no early Response is missed.
+  response_subscription_ = g_dbus_connection_signal_subscribe(
+      bus_.get(), PORTAL_BUS_NAME, REQUEST_INTERFACE, "Response",
+      request_path(bus_.get(), token).c_str(), nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+      &PortalShortcut::on_response, this, nullptr);
+  timeout_source_ = g_timeout_add(
+      ANSWER_TIMEOUT_MS,
+      [](gpointer data) -> gboolean {
+        guarded([&] {
+          auto* self = static_cast<PortalShortcut*>(data);
+          self->timeout_source_ = 0;
+          self->settle(Error{"the shortcut portal did not answer"});
+        });
+        return G_SOURCE_REMOVE;
+      },
+      this);
+  g_dbus_connection_call(
+      bus_.get(), PORTAL_BUS_NAME, PORTAL_OBJECT_PATH, SHORTCUTS_INTERFACE, method, parameters,
+      G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable_.get(),
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        guarded([&] {
+          GError* raw_error = nullptr;
+          GVariantPtr reply(
+              g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error));
+          GErrorPtr error(raw_error);
+          if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+          // On success the answer is the Response still to come.
+          if (!reply)
+            static_cast<PortalShortcut*>(data)->settle(
+                Error{std::string("the shortcut portal failed: ") + error->message});
+        });
+      },
+      this);
+}
+
+void PortalShortcut::settle(Result<GVariantPtr> outcome) {
+  if (!answered_) return;
+  g_dbus_connection_signal_unsubscribe(bus_.get(), response_subscription_);
+  response_subscription_ = 0;
+  if (timeout_source_) g_source_remove(timeout_source_);
+  timeout_source_ = 0;
+  std::exchange(answered_, nullptr)(std::move(outcome));
+}
+
+void PortalShortcut::on_response(GDBusConnection*, const char*, const char*, const char*,
+                                 const char*, GVariant* parameters, gpointer data) {
+  guarded([&] {
+    guint32 response = 2;
+    GVariant* results = nullptr;
+    g_variant_get(parameters, "(u@a{sv})", &response, &results);
+    GVariantPtr owned(results);
+    auto* self = static_cast<PortalShortcut*>(data);
+    if (response != 0) return self->settle(Error{"the desktop refused the shortcut"});
+    self->settle(std::move(owned));
+  });
 }
 
 void PortalShortcut::on_signal(GDBusConnection*, const char*, const char*, const char*,

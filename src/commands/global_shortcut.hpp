@@ -12,7 +12,8 @@ platform::Shortcut focus_shortcut();
 void handle_global_shortcut(platform::AppHandle app, const platform::Shortcut& shortcut,
                             const platform::ShortcutEvent& event);
 
-// Registers focus_shortcut() with its handler; the caller reports a failure.
-platform::Result<void> register_global_shortcut(platform::App& app);
+// Registers focus_shortcut() with its handler and returns at once; a failure
+// prints one line to standard error when it is known, maybe much later.
+void register_global_shortcut(platform::App& app);
 
 }  // namespace shell

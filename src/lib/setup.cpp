@@ -1,7 +1,5 @@
 #include "lib/setup.hpp"
 
-#include <iostream>
-
 #include "commands/app_menu.hpp"
 #include "commands/global_shortcut.hpp"
 #include "commands/tray.hpp"
@@ -22,9 +20,7 @@ platform::Result<void> setup_app(platform::App& app) {
 
   if (auto r = build_app_menu(app); !r) return r;
   if (auto r = build_tray(app); !r) return r;
-  if (auto r = register_global_shortcut(app); !r)
-    std::cerr << "[quorvanta-einvoice] global shortcut register failed: " << r.error().message
-              << "\n";
+  register_global_shortcut(app);
   // The event name is a constant: registering it cannot fail.
   (void)listen_deep_links(app);
 

@@ -2,9 +2,10 @@
 
 Each Desktop has its own Xvfb display, an openbox window manager, a private
 D-Bus session bus and its own HOME, XDG folders and TMPDIR, all under one
-temporary folder. Every process it starts runs in a process group of its own,
-dies with the test process (parent-death signal) and is stopped on close,
-also when the test fails.
+temporary folder; a WaylandDesktop has a headless weston in the place of the
+X server and window manager. Every process it starts runs in a process group
+of its own, dies with the test process (parent-death signal) and is stopped
+on close, also when the test fails.
 
 Standard library only; X is read and driven through xprop, xwininfo, xdotool
 and ImageMagick's import, the accessibility bus read through a11y_probe.py.
@@ -18,6 +19,7 @@ import re
 import select
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -638,6 +640,29 @@ class Workspace:
             ) from None
         return p.returncode, out.decode(errors="replace"), err.decode(errors="replace")
 
+    def start_bus(self):
+        """A private session bus, its socket in the runtime folder."""
+        read_fd, write_fd = os.pipe()
+        try:
+            self.spawn(
+                ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                 f"--address=unix:path={self.root / BUS_SOCKET}", f"--print-address={write_fd}"],
+                name="dbus",
+                pass_fds=(write_fd,),
+            )
+            os.close(write_fd)
+            write_fd = None
+            address = _read_line_from_fd(read_fd, 30, "dbus-daemon to print its address")
+        finally:
+            os.close(read_fd)
+            if write_fd is not None:
+                os.close(write_fd)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def gdbus(self, *args, timeout=10):
+        """gdbus on the private session bus: (exit code, stdout, stderr)."""
+        return self.run(["gdbus", *args], timeout=timeout)
+
 
 class Desktop(Workspace):
     """A Workspace with its own Xvfb display, openbox and session bus."""
@@ -659,7 +684,7 @@ class Desktop(Workspace):
             self.env["NO_AT_BRIDGE"] = "1"
         self._start_xvfb()
         if self.with_bus:
-            self._start_bus()
+            self.start_bus()
         if self.with_wm:
             self._start_wm()
 
@@ -708,24 +733,6 @@ class Desktop(Workspace):
         if not proc.running:
             return proc, None
         return proc, number
-
-    def _start_bus(self):
-        read_fd, write_fd = os.pipe()
-        try:
-            self.spawn(
-                ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                 f"--address=unix:path={self.root / BUS_SOCKET}", f"--print-address={write_fd}"],
-                name="dbus",
-                pass_fds=(write_fd,),
-            )
-            os.close(write_fd)
-            write_fd = None
-            address = _read_line_from_fd(read_fd, 30, "dbus-daemon to print its address")
-        finally:
-            os.close(read_fd)
-            if write_fd is not None:
-                os.close(write_fd)
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
     def _start_wm(self):
         rc = self.config_home / "openbox" / "rc.xml"
@@ -915,9 +922,48 @@ class Desktop(Workspace):
             return []
         return [json.loads(line) for line in out.splitlines() if line] if rc == 0 else []
 
-    def gdbus(self, *args, timeout=10):
-        """gdbus on the private session bus: (exit code, stdout, stderr)."""
-        return self.run(["gdbus", *args], timeout=timeout)
+
+class WaylandDesktop(Workspace):
+    """A Workspace with its own headless weston compositor and session bus:
+    GTK programs in it speak Wayland, with no X server to fall back on.
+    Nothing here reads or drives windows (Wayland lets no other client see
+    them): tests watch logs, requests, second launches and the bus."""
+
+    def __init__(self, name="e2e", size=(1920, 1080)):
+        super().__init__(name)
+        self.size = size
+        self.wayland_display = None
+
+    def start(self):
+        super().start()
+        self.env.update({"GDK_BACKEND": "wayland", "GSETTINGS_BACKEND": "memory", "NO_AT_BRIDGE": "1"})
+        self._start_weston()
+        self.start_bus()
+
+    def _start_weston(self):
+        # The socket lies in this workspace's own runtime folder; its name
+        # is unique all the same, so that no client could reach another's.
+        self.wayland_display = f"wayland-{self.marker[:8]}"
+        w, h = self.size
+        weston = self.spawn(
+            ["weston", "--backend=headless-backend.so", "--no-config", "--idle-time=0",
+             f"--socket={self.wayland_display}", f"--width={w}", f"--height={h}"],
+            name="weston",
+        )
+        self.env["WAYLAND_DISPLAY"] = self.wayland_display
+        path = str(self.runtime_dir / self.wayland_display)
+
+        def listening():
+            if not weston.running:
+                raise HarnessError(f"weston ended: {weston.stderr()[-2000:]}")
+            with contextlib.closing(socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)) as probe:
+                try:
+                    probe.connect(path)
+                except OSError:
+                    return False
+                return True
+
+        wait_until(listening, 30, "weston to listen")
 
 
 class _PipedProc(Proc):
@@ -1202,8 +1248,11 @@ class ShellTest(unittest.TestCase):
     base = WEB_URL.rstrip("/")
     sign_in = WEB_URL.rstrip("/") + "/en/sign-in"
 
+    def make_desktop(self, name):
+        return Desktop(name, accessibility=self.accessibility)
+
     def setUp(self):
-        self.desktop = Desktop(self.id().rsplit(".", 1)[-1], accessibility=self.accessibility)
+        self.desktop = self.make_desktop(self.id().rsplit(".", 1)[-1])
         self.desktop.__enter__()
         self.addCleanup(self.desktop.close)
         self.server = SampleServer(self.desktop, port=web_port())
@@ -1250,6 +1299,13 @@ class ShellTest(unittest.TestCase):
         # the web view, as a user's would.
         self.desktop.click(inner.x + 10, inner.y + inner.height - 10)
         self.desktop.key(key)
+
+
+class WaylandShellTest(ShellTest):
+    """ShellTest on a WaylandDesktop: only what needs no X server applies."""
+
+    def make_desktop(self, name):
+        return WaylandDesktop(name)
 
 
 def shell_main():

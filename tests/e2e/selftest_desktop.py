@@ -23,6 +23,16 @@ def probe(desktop, *args, name="probe"):
     return h.Shell(desktop, [h.PYTHON, str(PROBE)], args=args, name=name, app_id=PROBE_ID)
 
 
+# Prints the kind of display GDK opens, or "none".
+GDK_DISPLAY_KIND = """
+import gi
+gi.require_version("Gdk", "3.0")
+from gi.repository import Gdk
+ok, _ = Gdk.init_check([])
+print(Gdk.Display.get_default().__gtype__.name if ok else "none")
+"""
+
+
 def png_size(path):
     data = Path(path).read_bytes()
     assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG file"
@@ -256,6 +266,38 @@ class DesktopTest(unittest.TestCase):
         with contextlib.suppress(FileNotFoundError):
             now = socket.stat()
             self.assertNotEqual((now.st_ino, now.st_ctime_ns), (ours.st_ino, ours.st_ctime_ns))
+
+    def test_a_wayland_desktop_is_private_and_speaks_wayland_alone(self):
+        a, b = h.WaylandDesktop("wayland-a"), h.WaylandDesktop("wayland-b")
+        for d in (a, b):
+            d.__enter__()
+            self.addCleanup(d.close)
+        self.assertNotEqual(a.wayland_display, b.wayland_display)
+        self.assertNotEqual(a.env["DBUS_SESSION_BUS_ADDRESS"], b.env["DBUS_SESSION_BUS_ADDRESS"])
+        for d in (a, b):
+            self.assertNotIn("DISPLAY", d.env)
+            self.assertTrue((d.runtime_dir / d.wayland_display).is_socket())
+        # A GTK program finds the compositor, and no X server to fall back on.
+        rc, out, err = a.run([h.PYTHON, "-c", GDK_DISPLAY_KIND])
+        self.assertEqual((rc, out.strip()), (0, "GdkWaylandDisplay"), err)
+        rc, out, err = a.run([h.PYTHON, "-c", GDK_DISPLAY_KIND], env={"GDK_BACKEND": "x11"})
+        self.assertEqual(out.strip(), "none", err)
+        # The single-instance id runs once per desktop, second launch and all.
+        app = probe(a, "--window", "Single:400x300")
+        app.wait_for_log("[probe] windows built", timeout=20)
+        other = probe(b, "--window", "Other:400x300", name="probe-b")
+        other.wait_for_log("[probe] windows built", timeout=20)
+        rc, _, _ = app.second_launch(["quorvanta-einvoice://invoices/42"], timeout=20)
+        self.assertEqual(rc, 0)
+        app.wait_for_log(pattern=r"^\[probe\] second launch: quorvanta-einvoice://invoices/42$", timeout=5)
+        self.assertEqual(app.quit(timeout=10), "action quit")
+        self.assertTrue(other.running)
+        # Closing stops the compositor and removes its socket with the folders.
+        weston = next(p for p in b.procs if p.name == "weston")
+        root = b.root
+        b.close()
+        self.assertFalse(weston.running)
+        self.assertFalse(root.exists())
 
     def test_accessibility_bus_shows_the_programs_of_a_desktop_that_asks_for_it(self):
         d = h.Desktop("a11y", accessibility=True)

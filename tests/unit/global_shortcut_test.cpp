@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <optional>
+
 #include "commands/global_shortcut.hpp"
 #include "lib/setup.hpp"
 #include "test_support.hpp"
@@ -34,13 +37,13 @@ class GlobalShortcut : public ::testing::Test {
 };
 
 TEST_F(GlobalShortcut, ShiftSuperBIsRegisteredWithItsHandler) {
-  ASSERT_TRUE(register_global_shortcut(*fx.app));
+  register_global_shortcut(*fx.app);
   const platform::Shortcut expected{{.shift = true, .super = true}, "KeyB"};
   EXPECT_EQ(fx.backend->shortcuts().registered(), std::vector{expected});
 }
 
 TEST_F(GlobalShortcut, APressBringsAHiddenMainWindowForwardAndTheReleaseDoesNothing) {
-  ASSERT_TRUE(register_global_shortcut(*fx.app));
+  register_global_shortcut(*fx.app);
   ASSERT_TRUE(fx.app->build_window(testing::window_named("main", false)));
   ASSERT_TRUE(send(ShortcutState::pressed));
   EXPECT_EQ(main_calls(), (std::vector<std::string>{"show", "unminimize", "set_focus"}));
@@ -50,7 +53,7 @@ TEST_F(GlobalShortcut, APressBringsAHiddenMainWindowForwardAndTheReleaseDoesNoth
 }
 
 TEST_F(GlobalShortcut, EachStepIsTriedWhenOneBeforeItFails) {
-  ASSERT_TRUE(register_global_shortcut(*fx.app));
+  register_global_shortcut(*fx.app);
   ASSERT_TRUE(fx.app->build_window(testing::window_named("main", false)));
   fx.backend->window("main")->fail("show");
   fx.backend->window("main")->fail("unminimize");
@@ -59,7 +62,7 @@ TEST_F(GlobalShortcut, EachStepIsTriedWhenOneBeforeItFails) {
 }
 
 TEST_F(GlobalShortcut, WithoutAMainWindowAPressDoesNothing) {
-  ASSERT_TRUE(register_global_shortcut(*fx.app));
+  register_global_shortcut(*fx.app);
   ASSERT_TRUE(fx.app->build_window(testing::window_named("splash")));
   ASSERT_TRUE(send(ShortcutState::pressed));
   EXPECT_TRUE(fx.backend->window("splash")->calls().empty());
@@ -68,14 +71,21 @@ TEST_F(GlobalShortcut, WithoutAMainWindowAPressDoesNothing) {
 TEST_F(GlobalShortcut, AnUnknownKeyOrAMissingComponentNeverReachesTheDesktop) {
   auto shortcuts = platform::GlobalShortcuts::of(*fx.app);
   ASSERT_TRUE(shortcuts);
-  auto unknown = shortcuts->register_shortcut({{.shift = true}, "Keyb"}, handle_global_shortcut);
-  ASSERT_FALSE(unknown);
-  EXPECT_EQ(unknown.error().message, "unknown key code `Keyb`");
+  std::optional<platform::Result<void>> unknown;
+  shortcuts->register_shortcut({{.shift = true}, "Keyb"}, handle_global_shortcut,
+                               [&](platform::Result<void> outcome) { unknown = outcome; });
+  ASSERT_TRUE(unknown && !*unknown);
+  EXPECT_EQ(unknown->error().message, "unknown key code `Keyb`");
 
   auto bare = platform::fake::make_fake_app(dir.path() / "bare");
-  auto missing = register_global_shortcut(*bare.app);
-  ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().message, "global shortcuts are not set up");
+  EXPECT_EXIT(
+      {
+        register_global_shortcut(*bare.app);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "^\\[quorvanta-einvoice\\] global shortcut register failed: global shortcuts are not set "
+      "up\n$");
   EXPECT_TRUE(fx.backend->shortcuts().registered().empty());
   EXPECT_TRUE(bare.backend->shortcuts().registered().empty());
 }
@@ -94,6 +104,40 @@ TEST_F(GlobalShortcut, ATakenShortcutPrintsOneLineAndStartUpGoesOn) {
       testing::read_file(dir.path() / testing::TEST_IDENTIFIER / "vq-desktop.log");
   EXPECT_NE(log.find("[vq-desktop] Shell starting up"), std::string::npos);
   EXPECT_EQ(log.find("global shortcut"), std::string::npos);
+}
+
+// A desktop that asks the user first: the hook goes on to the windows at
+// once, and the answer, whenever it comes, decides about the line and the key.
+TEST_F(GlobalShortcut, StartUpGoesOnWhileTheDesktopAsksAndTheAnswerActsWhenItComes) {
+  const struct {
+    platform::Result<void> answer;
+    const char* printed;
+  } cases[] = {
+      {platform::ok(), "^set up\n$"},
+      {platform::Error{"the desktop refused the shortcut"},
+       "^set up\n\\[quorvanta-einvoice\\] global shortcut register failed: the desktop refused "
+       "the shortcut\n$"},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir root;
+    auto app = testing::make_shell_app(root.path());
+    app.backend->shortcuts().hold_answers();
+    EXPECT_EXIT(
+        {
+          const bool set_up =
+              static_cast<bool>(setup_app(*app.app)) && app.backend->window("splash")->visible() &&
+              app.backend->window("main") &&
+              !app.backend->shortcuts().send(focus_shortcut(), ShortcutState::pressed);
+          std::cerr << "set up\n";
+          const bool answered = app.backend->shortcuts().answer(c.answer) &&
+                                !app.backend->shortcuts().answer(platform::ok());
+          const bool key_works =
+              app.backend->shortcuts().send(focus_shortcut(), ShortcutState::pressed) &&
+              app.backend->window("main")->visible();
+          std::_Exit(set_up && answered && key_works == c.answer.ok() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), c.printed);
+  }
 }
 
 }  // namespace
