@@ -70,7 +70,7 @@ struct WindowFacts {
   bool maximizable = true;
   bool minimizable = true;
   bool closable = true;
-  bool visible = false;
+  bool visible = false;  // shown and not minimized
   bool enabled = true;
   bool always_on_top = false;
   // The monitor the window is on; none when the platform knows no monitor.
@@ -175,6 +175,7 @@ class WindowImpl {
   // Asks the window to close, as its close button would.
   virtual Result<void> close() = 0;
   virtual Result<void> destroy() = 0;
+  // Shown and not minimized.
   virtual Result<bool> is_visible() = 0;
   virtual Result<PhysicalPosition> outer_position() = 0;
   virtual Result<PhysicalSize> outer_size() = 0;

@@ -52,7 +52,7 @@ Result<void> FakeWindow::destroy() {
 Result<bool> FakeWindow::is_visible() {
   std::lock_guard lock(mutex_);
   if (failing("is_visible")) return Error{"is_visible failed"};
-  return visible_;
+  return visible_ && !minimized_;
 }
 
 Result<PhysicalPosition> FakeWindow::outer_position() {
@@ -99,7 +99,8 @@ Result<WindowFacts> FakeWindow::facts() {
   facts.decorated = options_.decorations;
   facts.resizable = options_.resizable;
   facts.maximizable = options_.maximizable && options_.resizable;
-  facts.visible = visible_;
+  facts.minimized = minimized_;
+  facts.visible = visible_ && !minimized_;
   if (!monitors_.empty()) facts.monitor = monitors_.front();
   return facts;
 }
@@ -216,6 +217,11 @@ void FakeWindow::set_user_activations(int count) {
 bool FakeWindow::visible() const {
   std::lock_guard lock(mutex_);
   return visible_;
+}
+
+void FakeWindow::minimize() {
+  std::lock_guard lock(mutex_);
+  minimized_ = true;
 }
 
 bool FakeWindow::destroyed() const {

@@ -35,7 +35,9 @@ class FakeWindow : public WindowImpl {
     return record("hide", [&] { visible_ = false; });
   }
   Result<void> set_focus() override { return record("set_focus"); }
-  Result<void> unminimize() override { return record("unminimize"); }
+  Result<void> unminimize() override {
+    return record("unminimize", [&] { minimized_ = false; });
+  }
   Result<void> center() override { return record("center"); }
   Result<void> close() override;
   Result<void> destroy() override;
@@ -79,8 +81,11 @@ class FakeWindow : public WindowImpl {
   void set_theme(Theme theme);
   void set_url(std::string url);
   void set_page_load_state(PageLoadState state);
+  // Shown, minimized or not.
   bool visible() const;
   bool destroyed() const;
+  // The user minimizes the window: it stays shown, but not on screen.
+  void minimize();
   // What the platform reports, to the window's event handlers. A close
   // request from the user (the close button) answers whether it closed.
   bool request_close();
@@ -110,6 +115,7 @@ class FakeWindow : public WindowImpl {
   std::optional<int> user_activations_;
   PageLoadState load_state_;
   bool visible_ = false;
+  bool minimized_ = false;
   bool maximized_ = false;
   bool destroyed_ = false;
   std::vector<Menu> popups_;

@@ -86,6 +86,13 @@ guint32 user_time(GtkWindow* window) {
   return GDK_CURRENT_TIME;
 }
 
+// Shown and not minimized: GTK keeps an iconified window visible.
+bool on_screen(GtkWidget* widget) {
+  GdkWindow* surface = gtk_widget_get_window(widget);
+  const bool iconified = surface && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED);
+  return gtk_widget_get_visible(widget) && !iconified;
+}
+
 }  // namespace
 
 std::shared_ptr<DesktopWindow> DesktopWindow::create(DesktopBackend& backend, App& app,
@@ -434,9 +441,8 @@ Result<void> DesktopWindow::destroy() {
 }
 
 Result<bool> DesktopWindow::is_visible() {
-  return on_main<bool>([](GtkWindow* window) -> Result<bool> {
-    return gtk_widget_get_visible(GTK_WIDGET(window)) != FALSE;
-  });
+  return on_main<bool>(
+      [](GtkWindow* window) -> Result<bool> { return on_screen(GTK_WIDGET(window)); });
 }
 
 Result<PhysicalPosition> DesktopWindow::outer_position() {
@@ -526,7 +532,7 @@ Result<WindowFacts> DesktopWindow::facts() {
     facts.maximizable = maximizable_ && facts.resizable;
     facts.minimizable = true;
     facts.closable = gtk_window_get_deletable(window);
-    facts.visible = gtk_widget_get_visible(widget);
+    facts.visible = on_screen(widget);
     facts.enabled = gtk_widget_is_sensitive(widget);
     GdkMonitor* monitor =
         surface ? gdk_display_get_monitor_at_window(gtk_widget_get_display(widget), surface)
