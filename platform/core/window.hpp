@@ -113,6 +113,9 @@ using WindowEvent = std::variant<CloseRequested, ThemeChanged, FileDrag>;
 // Sees every event of its window, on the main thread, one event at a time.
 using WindowEventHandler = std::function<void(const WindowEvent&)>;
 
+// Told that a removal of browsing data has ended: nothing, or its error.
+using ClearedHandler = std::function<void(Result<void>)>;
+
 // What a window's web view shows: a file of the embedded-asset table, by its
 // path without the leading "/", or an external URL.
 struct WebContent {
@@ -202,8 +205,9 @@ class WindowImpl {
   // Opens the web view's developer tools, or closes them when open.
   virtual Result<void> toggle_devtools() = 0;
   // Asks for every kind of the web view's browsing data to be removed; does
-  // not wait until it is gone.
-  virtual Result<void> clear_browsing_data() = 0;
+  // not wait until it is gone. `cleared`, when given, runs on the main
+  // thread once the removal has ended, with its error if it failed.
+  virtual Result<void> clear_browsing_data(ClearedHandler cleared) = 0;
   // The count on the application's launcher icon; none removes it.
   virtual Result<void> set_badge_count(std::optional<std::int64_t> count) = 0;
   // Adds a handler of the window's events, run after those added before.
@@ -248,7 +252,9 @@ class Window {
   Result<void> print() const { return impl_->print(); }
   Result<void> popup_menu(const Menu& menu) const;
   Result<void> toggle_devtools() const { return impl_->toggle_devtools(); }
-  Result<void> clear_browsing_data() const { return impl_->clear_browsing_data(); }
+  Result<void> clear_browsing_data(ClearedHandler cleared = {}) const {
+    return impl_->clear_browsing_data(std::move(cleared));
+  }
   Result<void> set_badge_count(std::optional<std::int64_t> count) const {
     return impl_->set_badge_count(count);
   }

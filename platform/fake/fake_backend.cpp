@@ -146,6 +146,23 @@ std::vector<Menu> FakeWindow::popups() const {
   return popups_;
 }
 
+Result<void> FakeWindow::clear_browsing_data(ClearedHandler cleared) {
+  return record("clear_browsing_data", [&] { clearings_.push_back(std::move(cleared)); });
+}
+
+bool FakeWindow::finish_clearing(Result<void> outcome) {
+  ClearedHandler cleared;
+  {
+    std::lock_guard lock(mutex_);
+    if (clearings_.empty()) return false;
+    cleared = std::move(clearings_.front());
+    clearings_.pop_front();
+  }
+  // Outside the lock: the handler acts on this window.
+  if (cleared) cleared(std::move(outcome));
+  return true;
+}
+
 std::vector<std::string> FakeWindow::calls() const {
   std::lock_guard lock(mutex_);
   return calls_;

@@ -61,7 +61,7 @@ class FakeWindow : public WindowImpl {
   Result<void> print() override { return record("print"); }
   Result<void> popup_menu(const Menu& menu) override;
   Result<void> toggle_devtools() override { return record("toggle_devtools"); }
-  Result<void> clear_browsing_data() override { return record("clear_browsing_data"); }
+  Result<void> clear_browsing_data(ClearedHandler cleared) override;
   Result<void> set_badge_count(std::optional<std::int64_t> count) override {
     return record("set_badge_count:" + (count ? std::to_string(*count) : std::string("none")));
   }
@@ -91,6 +91,9 @@ class FakeWindow : public WindowImpl {
   bool request_close();
   void change_theme(Theme theme);
   void drag_files(FileDrag::Phase phase, std::vector<std::filesystem::path> paths);
+  // Ends the oldest removal of browsing data still running, as `outcome`;
+  // false when none runs.
+  bool finish_clearing(Result<void> outcome = ok());
   // The user's activations of the page from now on; until the first call
   // the page never runs out of them.
   void set_user_activations(int count);
@@ -119,6 +122,7 @@ class FakeWindow : public WindowImpl {
   bool maximized_ = false;
   bool destroyed_ = false;
   std::vector<Menu> popups_;
+  std::deque<ClearedHandler> clearings_;
   WindowEventHandlers events_;
 };
 

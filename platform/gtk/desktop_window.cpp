@@ -20,6 +20,7 @@
 #include "platform/gtk/theme.hpp"
 #include "platform/gtk/uri_launcher.hpp"
 #include "platform/gtk/web_view.hpp"
+#include "platform/gtk/website_data.hpp"
 
 namespace platform::gtk {
 namespace {
@@ -622,11 +623,8 @@ void DesktopWindow::watch_devtools_key(GtkWindow* window) {
   connect_weak(window, "key-press-event", G_CALLBACK(pressed), shared_from_this());
 }
 
-Result<void> DesktopWindow::clear_browsing_data() {
-  return act([&](GtkWindow*) {
-    webkit_website_data_manager_clear(webkit_web_view_get_website_data_manager(web_view_),
-                                      WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, nullptr, nullptr);
-  });
+Result<void> DesktopWindow::clear_browsing_data(ClearedHandler cleared) {
+  return act([&](GtkWindow*) { clear_website_data(web_view_, std::move(cleared)); });
 }
 
 Result<void> DesktopWindow::set_badge_count(std::optional<std::int64_t> count) {
