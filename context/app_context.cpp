@@ -16,7 +16,9 @@ namespace {
 
 // The framework's product name. The windows, menus and tray say
 // "Quorvanta E-Invoice" on their own; neither name comes from the other.
+// The desktop's notifications carry the display name, as the desktop entry.
 constexpr char PRODUCT_NAME[] = "QuorvANta UAE FTA e-invoicing";
+constexpr char DISPLAY_NAME[] = "Quorvanta E-Invoice";
 constexpr char VERSION[] = "1.0.9";
 constexpr char PACKAGE_NAME[] = "quorvanta-einvoice-desktop";
 constexpr char DESCRIPTION[] =
@@ -72,6 +74,7 @@ platform::AppContext build_app_context(platform::EmbeddedAssets assets,
                                        std::span<const std::string_view> commands) {
   platform::CompiledConfig config;
   config.product_name = PRODUCT_NAME;
+  config.display_name = DISPLAY_NAME;
   config.version = VERSION;
   config.identifier = build_config::IDENTIFIER;
   config.content_security_policy = std::string(CONTENT_SECURITY_POLICY);

@@ -17,6 +17,9 @@ namespace platform {
 // The compiled-in configuration that the framework reads at run time.
 struct CompiledConfig {
   std::string product_name;
+  // The application's name as its users see it, where the platform names
+  // it to the desktop (notifications); the product name where empty.
+  std::string display_name;
   std::string version;
   // Reverse-DNS application id: names the data directory, the D-Bus name and
   // the desktop entry.

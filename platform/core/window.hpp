@@ -71,7 +71,7 @@ struct WindowFacts {
   bool maximizable = true;
   bool minimizable = true;
   bool closable = true;
-  bool visible = false;
+  bool visible = false;  // shown and not minimized
   bool enabled = true;
   bool always_on_top = false;
   // The monitor the window is on; none when the platform knows no monitor.
@@ -113,6 +113,9 @@ class CloseRequested {
 using WindowEvent = std::variant<CloseRequested, ThemeChanged, FileDrag>;
 // Sees every event of its window, on the main thread, one event at a time.
 using WindowEventHandler = std::function<void(const WindowEvent&)>;
+
+// Told that a removal of browsing data has ended: nothing, or its error.
+using ClearedHandler = std::function<void(Result<void>)>;
 
 // What a window's web view shows: a file of the embedded-asset table, by its
 // path without the leading "/", or an external URL.
@@ -180,6 +183,7 @@ class WindowImpl {
   // Asks the window to close, as its close button would.
   virtual Result<void> close() = 0;
   virtual Result<void> destroy() = 0;
+  // Shown and not minimized.
   virtual Result<bool> is_visible() = 0;
   virtual Result<PhysicalPosition> outer_position() = 0;
   virtual Result<PhysicalSize> outer_size() = 0;
@@ -215,8 +219,9 @@ class WindowImpl {
   // both exist, as a dialog stays above the window it belongs to.
   virtual Result<void> stay_above(WindowImpl& other) = 0;
   // Asks for every kind of the web view's browsing data to be removed; does
-  // not wait until it is gone.
-  virtual Result<void> clear_browsing_data() = 0;
+  // not wait until it is gone. `cleared`, when given, runs on the main
+  // thread once the removal has ended, with its error if it failed.
+  virtual Result<void> clear_browsing_data(ClearedHandler cleared) = 0;
   // The count on the application's launcher icon; none removes it.
   virtual Result<void> set_badge_count(std::optional<std::int64_t> count) = 0;
   // Adds a handler of the window's events, run after those added before.
@@ -265,7 +270,9 @@ class Window {
   Result<void> popup_menu(const Menu& menu) const;
   Result<void> toggle_devtools() const { return impl_->toggle_devtools(); }
   Result<void> stay_above(const Window& other) const { return impl_->stay_above(other.impl()); }
-  Result<void> clear_browsing_data() const { return impl_->clear_browsing_data(); }
+  Result<void> clear_browsing_data(ClearedHandler cleared = {}) const {
+    return impl_->clear_browsing_data(std::move(cleared));
+  }
   Result<void> set_badge_count(std::optional<std::int64_t> count) const {
     return impl_->set_badge_count(count);
   }

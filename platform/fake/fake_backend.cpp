@@ -52,7 +52,7 @@ Result<void> FakeWindow::destroy() {
 Result<bool> FakeWindow::is_visible() {
   std::lock_guard lock(mutex_);
   if (failing("is_visible")) return Error{"is_visible failed"};
-  return visible_;
+  return visible_ && !minimized_;
 }
 
 Result<PhysicalPosition> FakeWindow::outer_position() {
@@ -99,7 +99,8 @@ Result<WindowFacts> FakeWindow::facts() {
   facts.decorated = options_.decorations;
   facts.resizable = options_.resizable;
   facts.maximizable = options_.maximizable && options_.resizable;
-  facts.visible = visible_;
+  facts.minimized = minimized_;
+  facts.visible = visible_ && !minimized_;
   if (!monitors_.empty()) facts.monitor = monitors_.front();
   return facts;
 }
@@ -185,6 +186,23 @@ std::vector<Menu> FakeWindow::popups() const {
   return popups_;
 }
 
+Result<void> FakeWindow::clear_browsing_data(ClearedHandler cleared) {
+  return record("clear_browsing_data", [&] { clearings_.push_back(std::move(cleared)); });
+}
+
+bool FakeWindow::finish_clearing(Result<void> outcome) {
+  ClearedHandler cleared;
+  {
+    std::lock_guard lock(mutex_);
+    if (clearings_.empty()) return false;
+    cleared = std::move(clearings_.front());
+    clearings_.pop_front();
+  }
+  // Outside the lock: the handler acts on this window.
+  if (cleared) cleared(std::move(outcome));
+  return true;
+}
+
 std::vector<std::string> FakeWindow::calls() const {
   std::lock_guard lock(mutex_);
   return calls_;
@@ -256,6 +274,11 @@ void FakeWindow::set_user_activations(int count) {
 bool FakeWindow::visible() const {
   std::lock_guard lock(mutex_);
   return visible_;
+}
+
+void FakeWindow::minimize() {
+  std::lock_guard lock(mutex_);
+  minimized_ = true;
 }
 
 bool FakeWindow::destroyed() const {

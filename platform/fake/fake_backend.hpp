@@ -35,7 +35,9 @@ class FakeWindow : public WindowImpl {
     return record("hide", [&] { visible_ = false; });
   }
   Result<void> set_focus() override { return record("set_focus"); }
-  Result<void> unminimize() override { return record("unminimize"); }
+  Result<void> unminimize() override {
+    return record("unminimize", [&] { minimized_ = false; });
+  }
   Result<void> center() override { return record("center"); }
   Result<void> close() override;
   Result<void> destroy() override;
@@ -65,7 +67,7 @@ class FakeWindow : public WindowImpl {
   Result<void> toggle_devtools() override { return record("toggle_devtools"); }
   // Recorded as "stay_above:<label of other>".
   Result<void> stay_above(WindowImpl& other) override;
-  Result<void> clear_browsing_data() override { return record("clear_browsing_data"); }
+  Result<void> clear_browsing_data(ClearedHandler cleared) override;
   Result<void> set_badge_count(std::optional<std::int64_t> count) override {
     return record("set_badge_count:" + (count ? std::to_string(*count) : std::string("none")));
   }
@@ -91,13 +93,19 @@ class FakeWindow : public WindowImpl {
   // runtime's time, tells its handler and records "recover:reload" or
   // "recover:error_page".
   void end_web_process(WebProcessEnd end);
+  // Shown, minimized or not.
   bool visible() const;
   bool destroyed() const;
+  // The user minimizes the window: it stays shown, but not on screen.
+  void minimize();
   // What the platform reports, to the window's event handlers. A close
   // request from the user (the close button) answers whether it closed.
   bool request_close();
   void change_theme(Theme theme);
   void drag_files(FileDrag::Phase phase, std::vector<std::filesystem::path> paths);
+  // Ends the oldest removal of browsing data still running, as `outcome`;
+  // false when none runs.
+  bool finish_clearing(Result<void> outcome = ok());
   // The user's activations of the page from now on; until the first call
   // the page never runs out of them.
   void set_user_activations(int count);
@@ -124,9 +132,11 @@ class FakeWindow : public WindowImpl {
   bool page_answers_ = true;
   PageRecoveryPolicy recovery_;
   bool visible_ = false;
+  bool minimized_ = false;
   bool maximized_ = false;
   bool destroyed_ = false;
   std::vector<Menu> popups_;
+  std::deque<ClearedHandler> clearings_;
   WindowEventHandlers events_;
 };
 

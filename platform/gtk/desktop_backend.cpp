@@ -5,6 +5,7 @@
 #include "platform/base/panic.hpp"
 #include "platform/components/deep_links.hpp"
 #include "platform/core/events.hpp"
+#include "platform/gtk/app_icon.hpp"
 #include "platform/gtk/app_scheme.hpp"
 #include "platform/gtk/data_dir.hpp"
 #include "platform/gtk/desktop_tray.hpp"
@@ -64,11 +65,13 @@ Result<void> DesktopBackend::init(App& app) {
   if (find_component<component::SingleInstance>(app) && !g_application_id_is_valid(id.c_str()))
     return Error{"the identifier `" + id + "` cannot name the single instance on D-Bus"};
 
+  const CompiledConfig& config = app.context().config;
   notifier_ = std::make_unique<DesktopNotifier>(
       [this]() -> GApplication* {
         return application_ ? G_APPLICATION(application_->get()) : nullptr;
       },
-      app.context().config.product_name, id);
+      config.display_name.empty() ? config.product_name : config.display_name, id,
+      find_app_icon(app.context()));
 
   if (const auto* flags = find_component<component::WindowState>(app)) {
     auto dir = app.app_data_dir();

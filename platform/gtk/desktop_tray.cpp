@@ -44,14 +44,14 @@ Result<std::unique_ptr<DesktopTray>> DesktopTray::create(App& app, const TrayIco
   SniCalls calls;
   calls.activate = [self](int x, int y) {
     if (self->menu_ && self->options_.menu_on_left_click)
-      self->popup_menu();
+      self->popup_menu(x, y);
     else
       self->deliver(MouseButton::left, x, y);
   };
   calls.secondary_activate = [self](int x, int y) { self->deliver(MouseButton::middle, x, y); };
   calls.context_menu = [self](int x, int y) {
     self->deliver(MouseButton::right, x, y);
-    self->popup_menu();
+    self->popup_menu(x, y);
   };
   auto item = SniItem::export_on(tray->bus_.get(), std::move(properties), std::move(calls));
   if (!item) return item.error();
@@ -77,8 +77,8 @@ void DesktopTray::deliver(MouseButton button, int x, int y) const {
   options_.on_icon_event(TrayIcon(options_.id, app), event);
 }
 
-void DesktopTray::popup_menu() {
-  if (menu_) popup_.show(menu_->root());
+void DesktopTray::popup_menu(int x, int y) {
+  if (menu_) popup_.show(menu_->root(), x, y);
 }
 
 }  // namespace platform::gtk

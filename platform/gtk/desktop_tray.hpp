@@ -23,7 +23,7 @@ class DesktopTray {
  private:
   DesktopTray() = default;
   void deliver(MouseButton button, int x, int y) const;
-  void popup_menu();
+  void popup_menu(int x, int y);
 
   std::weak_ptr<App> app_;
   TrayIconOptions options_;

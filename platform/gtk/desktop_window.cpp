@@ -21,6 +21,7 @@
 #include "platform/gtk/theme.hpp"
 #include "platform/gtk/uri_launcher.hpp"
 #include "platform/gtk/web_view.hpp"
+#include "platform/gtk/website_data.hpp"
 
 namespace platform::gtk {
 namespace {
@@ -85,6 +86,13 @@ guint32 user_time(GtkWindow* window) {
 #endif
   (void)window;
   return GDK_CURRENT_TIME;
+}
+
+// Shown and not minimized: GTK keeps an iconified window visible.
+bool on_screen(GtkWidget* widget) {
+  GdkWindow* surface = gtk_widget_get_window(widget);
+  const bool iconified = surface && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED);
+  return gtk_widget_get_visible(widget) && !iconified;
 }
 
 }  // namespace
@@ -448,9 +456,8 @@ Result<void> DesktopWindow::destroy() {
 }
 
 Result<bool> DesktopWindow::is_visible() {
-  return on_main<bool>([](GtkWindow* window) -> Result<bool> {
-    return gtk_widget_get_visible(GTK_WIDGET(window)) != FALSE;
-  });
+  return on_main<bool>(
+      [](GtkWindow* window) -> Result<bool> { return on_screen(GTK_WIDGET(window)); });
 }
 
 Result<PhysicalPosition> DesktopWindow::outer_position() {
@@ -540,7 +547,7 @@ Result<WindowFacts> DesktopWindow::facts() {
     facts.maximizable = maximizable_ && facts.resizable;
     facts.minimizable = true;
     facts.closable = gtk_window_get_deletable(window);
-    facts.visible = gtk_widget_get_visible(widget);
+    facts.visible = on_screen(widget);
     facts.enabled = gtk_widget_is_sensitive(widget);
     GdkMonitor* monitor =
         surface ? gdk_display_get_monitor_at_window(gtk_widget_get_display(widget), surface)
@@ -640,11 +647,8 @@ void DesktopWindow::watch_devtools_key(GtkWindow* window) {
   connect_weak(window, "key-press-event", G_CALLBACK(pressed), shared_from_this());
 }
 
-Result<void> DesktopWindow::clear_browsing_data() {
-  return act([&](GtkWindow*) {
-    webkit_website_data_manager_clear(webkit_web_view_get_website_data_manager(web_view_),
-                                      WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, nullptr, nullptr);
-  });
+Result<void> DesktopWindow::clear_browsing_data(ClearedHandler cleared) {
+  return act([&](GtkWindow*) { clear_website_data(web_view_, std::move(cleared)); });
 }
 
 Result<void> DesktopWindow::set_badge_count(std::optional<std::int64_t> count) {

@@ -57,7 +57,7 @@ class DesktopWindow : public WindowImpl, public std::enable_shared_from_this<Des
   Result<void> popup_menu(const Menu& menu) override;
   Result<void> toggle_devtools() override;
   Result<void> stay_above(WindowImpl& other) override;
-  Result<void> clear_browsing_data() override;
+  Result<void> clear_browsing_data(ClearedHandler cleared) override;
   Result<void> set_badge_count(std::optional<std::int64_t> count) override;
   void on_window_event(WindowEventHandler handler) override;
   Result<void> open_uri(const std::string& uri) override;

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "platform/core/context.hpp"
+#include "platform/gtk/app_icon.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/menu_model.hpp"
 
@@ -50,8 +51,14 @@ void choose(const Target& target, GVariant* parameter) {
 
 void about(const Target& target, GVariant*) {
   const CompiledConfig& config = target.app->context().config;
+  // Without a logo of its own the dialog shows a missing image.
+  const AppIcon icon = find_app_icon(target.app->context());
+  GObjectPtr<GdkPixbuf> pixels = icon.pixels ? pixbuf_of(*icon.pixels) : nullptr;
+  const bool named = !icon.theme_name.empty();
   gtk_show_about_dialog(frontmost(target), "program-name", config.product_name.c_str(), "version",
-                        config.version.c_str(), nullptr);
+                        config.version.c_str(), named ? "logo-icon-name" : "logo",
+                        named ? static_cast<const void*>(icon.theme_name.c_str()) : pixels.get(),
+                        nullptr);
 }
 
 void hide(const Target& target, GVariant*) {

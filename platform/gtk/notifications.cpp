@@ -48,13 +48,23 @@ bool reads_markup(GDBusConnection* bus) {
   return markup;
 }
 
+// The notification protocol's image: width, height, row stride, alpha,
+// bits per sample, channels, pixels.
+GVariant* image_data(const Image& image) {
+  GVariant* pixels =
+      g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, image.rgba.data(), image.rgba.size(), 1);
+  return g_variant_new("(iiibii@ay)", int(image.width), int(image.height), int(image.width) * 4,
+                       TRUE, 8, 4, pixels);
+}
+
 }  // namespace
 
 DesktopNotifier::DesktopNotifier(std::function<GApplication*()> application, std::string app_name,
-                                 std::string identifier)
+                                 std::string identifier, AppIcon icon)
     : application_(std::move(application)),
       app_name_(std::move(app_name)),
-      identifier_(std::move(identifier)) {}
+      identifier_(std::move(identifier)),
+      icon_(std::move(icon)) {}
 
 GApplication* DesktopNotifier::notifying_application() const {
   assert_main_thread();
@@ -94,16 +104,19 @@ Result<void> DesktopNotifier::send_freedesktop(GDBusConnection* bus,
   }
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
-  // The service takes the name and icon from the desktop entry.
+  // Services that read the desktop entry take the name and icon from there;
+  // the others from the call, which says what the entry says.
   if (!identifier_.empty())
     g_variant_builder_add(&hints, "{sv}", "desktop-entry",
                           g_variant_new_string(identifier_.c_str()));
+  if (icon_.theme_name.empty() && icon_.pixels)
+    g_variant_builder_add(&hints, "{sv}", "image-data", image_data(*icon_.pixels));
   g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(1));
   GError* raw = nullptr;
   GVariantPtr reply(g_dbus_connection_call_sync(
       bus, fdo_name, fdo_path, fdo_interface, "Notify",
-      g_variant_new("(susssasa{sv}i)", app_name_.c_str(), replaces, "", notification.title.c_str(),
-                    escaped.get(), nullptr, &hints, -1),
+      g_variant_new("(susssasa{sv}i)", app_name_.c_str(), replaces, icon_.theme_name.c_str(),
+                    notification.title.c_str(), escaped.get(), nullptr, &hints, -1),
       G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr, &raw));
   if (!reply) return dbus_error(raw, "the notification was not shown");
   guint32 server_id = 0;

@@ -10,6 +10,7 @@
 
 #include "platform/base/result.hpp"
 #include "platform/core/notifications.hpp"
+#include "platform/gtk/app_icon.hpp"
 
 namespace platform::gtk {
 
@@ -23,7 +24,7 @@ class DesktopNotifier {
   // `application` runs on the main thread and answers the registered
   // application with an id, or null; `identifier` names the desktop entry.
   DesktopNotifier(std::function<GApplication*()> application, std::string app_name,
-                  std::string identifier);
+                  std::string identifier, AppIcon icon);
 
   Result<void> send(const Notification& notification);
   Result<void> withdraw(const std::string& id);
@@ -36,6 +37,7 @@ class DesktopNotifier {
   std::function<GApplication*()> application_;
   const std::string app_name_;
   const std::string identifier_;
+  const AppIcon icon_;
   std::mutex mutex_;
   // The freedesktop service's numbers for our ids, to replace and close.
   std::map<std::string, std::uint32_t> server_ids_;

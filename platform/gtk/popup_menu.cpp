@@ -59,11 +59,21 @@ Result<void> popup_at_pointer(GtkWindow* window, const std::vector<MenuEntry>& e
 
   GdkRectangle at{0, 0, 1, 1};
   gdk_window_get_device_position(surface, pointer, &at.x, &at.y, nullptr);
-  // Asked for from a page, not from an event of GTK's own: the pointer
-  // stands in for the event that would name the device to grab. It carries
-  // the press's time, so that GTK takes a release soon after that press for
-  // the end of the click that asked for the menu, not for a click outside
-  // it that closes the menu at once.
+  if (!popup_as_clicked(menu, surface, at, pointer, pressed_at)) {
+    gtk_widget_destroy(GTK_WIDGET(menu));
+    return Error{"the menu could not take the pointer and did not show"};
+  }
+  open_popup = menu;
+  return ok();
+}
+
+bool popup_as_clicked(GtkMenu* menu, GdkWindow* surface, const GdkRectangle& at, GdkDevice* pointer,
+                      guint32 pressed_at) {
+  // Asked for from a page or over D-Bus, not from an event of GTK's own:
+  // the pointer stands in for the event that would name the device to
+  // grab. It carries the press's time, so that GTK takes a release soon
+  // after that press for the end of the click that asked for the menu, not
+  // for a click outside it that closes the menu at once.
   GdkEvent* trigger = gdk_event_new(GDK_MOTION_NOTIFY);
   trigger->motion.window = GDK_WINDOW(g_object_ref(surface));
   trigger->motion.time = pressed_at;
@@ -73,12 +83,7 @@ Result<void> popup_at_pointer(GtkWindow* window, const std::vector<MenuEntry>& e
   gtk_menu_popup_at_rect(menu, surface, &at, GDK_GRAVITY_SOUTH_EAST, GDK_GRAVITY_NORTH_WEST,
                          trigger);
   gdk_event_free(trigger);
-  if (!gtk_widget_get_visible(GTK_WIDGET(menu))) {
-    gtk_widget_destroy(GTK_WIDGET(menu));
-    return Error{"the menu could not take the pointer and did not show"};
-  }
-  open_popup = menu;
-  return ok();
+  return gtk_widget_get_visible(GTK_WIDGET(menu));
 }
 
 }  // namespace platform::gtk

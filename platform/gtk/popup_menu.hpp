@@ -14,4 +14,10 @@ namespace platform::gtk {
 Result<void> popup_at_pointer(GtkWindow* window, const std::vector<MenuEntry>& entries,
                               guint32 pressed_at);
 
+// Pops `menu` up at `at`, in `surface`'s coordinates, as a click of
+// `pointer` pressed at `pressed_at` would; false when it does not show
+// (the pointer could not be taken). Main thread.
+bool popup_as_clicked(GtkMenu* menu, GdkWindow* surface, const GdkRectangle& at, GdkDevice* pointer,
+                      guint32 pressed_at);
+
 }  // namespace platform::gtk

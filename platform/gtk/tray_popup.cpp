@@ -2,10 +2,15 @@
 
 #include "platform/gtk/tray_popup.hpp"
 
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
 #include <string>
 
 #include "platform/gtk/dbusmenu_export.hpp"
 #include "platform/gtk/main_thread.hpp"
+#include "platform/gtk/popup_menu.hpp"
 
 namespace platform::gtk {
 namespace {
@@ -51,13 +56,36 @@ void fill(GtkMenuShell* shell, DbusmenuMenuitem* parent) {
 
 }  // namespace
 
-void TrayPopup::show(DbusmenuMenuitem* root) {
+void TrayPopup::show(DbusmenuMenuitem* root, int x, int y) {
   assert_main_thread();
+#ifdef GDK_WINDOWING_X11
+  // Only X11 places a menu on the screen itself; elsewhere a menu needs a
+  // window of ours to hang from, and hosts draw the exported menu.
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display || !GDK_IS_X11_DISPLAY(display)) return;
+  GdkSeat* seat = gdk_display_get_default_seat(display);
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return;
+
   if (menu_) gtk_widget_destroy(GTK_WIDGET(menu_.get()));
   menu_ = retain(GTK_MENU(gtk_menu_new()));
   fill(GTK_MENU_SHELL(menu_.get()), root);
   gtk_widget_show_all(GTK_WIDGET(menu_.get()));
-  gtk_menu_popup_at_pointer(menu_.get(), nullptr);
+  // The host's coordinates are the screen's; the request carries no time,
+  // so the server's time now stands for its click.
+  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(menu_.get()));
+  gtk_widget_realize(toplevel);
+  const guint32 now = gdk_x11_get_server_time(gtk_widget_get_window(toplevel));
+  GdkWindow* screen = gdk_screen_get_root_window(gdk_display_get_default_screen(display));
+  if (!popup_as_clicked(menu_.get(), screen, GdkRectangle{x, y, 1, 1}, pointer, now)) {
+    gtk_widget_destroy(GTK_WIDGET(menu_.get()));
+    menu_.reset();
+  }
+#else
+  (void)root;
+  (void)x;
+  (void)y;
+#endif
 }
 
 }  // namespace platform::gtk

@@ -12,7 +12,9 @@ namespace platform::gtk {
 // host sends over dbusmenu. Main thread.
 class TrayPopup {
  public:
-  void show(DbusmenuMenuitem* root);
+  // At (x, y) on the screen, where the host asks for it; a menu still open
+  // goes first.
+  void show(DbusmenuMenuitem* root, int x, int y);
 
  private:
   GObjectPtr<GtkMenu> menu_;

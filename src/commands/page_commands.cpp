@@ -25,8 +25,13 @@ CommandResult vq_print(platform::App& app, const platform::CommandCall&) {
 CommandResult vq_clear_cache(platform::App& app, const platform::CommandCall&) {
   auto main = require_main_window(app);
   if (!main) return main.error();
-  if (auto r = main->clear_browsing_data(); !r) return r.error();
-  (void)reload_page(*main);
+  // The reload waits for the clearing: a page loaded before it ends would
+  // find the old data, and lose what it wrote meanwhile.
+  auto reload = [main = *main](platform::Result<void> cleared) {
+    if (!cleared) append_log("[vq-desktop] Clear cache failed: " + cleared.error().message);
+    (void)reload_page(main);
+  };
+  if (auto r = main->clear_browsing_data(reload); !r) return r.error();
   return platform::Json(nullptr);
 }
 

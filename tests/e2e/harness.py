@@ -55,6 +55,13 @@ class WindowGone(HarnessError):
     """The X window was destroyed while the harness looked at it."""
 
 
+def default_icon_rgba():
+    """The 32x32 RGBA bytes of the shell's default window icon."""
+    text = (REPO / "context" / "default_window_icon.cpp").read_text()
+    body = text[text.index("{") : text.rindex("}")]
+    return bytes(int(v, 16) for v in re.findall(r"0x([0-9a-fA-F]{2})", body))
+
+
 def wait_until(predicate, timeout, what, interval=0.05):
     """Polls `predicate` until it returns something truthy; returns that."""
     deadline = time.monotonic() + timeout
@@ -279,6 +286,12 @@ class Window:
         if not value:
             return set()
         return {a.strip().removeprefix("_NET_WM_STATE_") for a in value[1].split(",") if a.strip()}
+
+    def wm_state(self):
+        """ICCCM's WM_STATE: "Normal", "Iconic", "Withdrawn", or None when unset."""
+        out = self.desktop.x(["xprop", "-id", hex(self.id), "WM_STATE"], check=False)
+        m = re.search(r"window state:\s*(\w+)", out)
+        return m.group(1) if m else None
 
     def motif_hints(self):
         """(flags, functions, decorations, input mode, status), or None when unset."""

@@ -130,6 +130,27 @@ class MenusTest(h.ShellTest):
         self.assertTrue(shell.running)
         self.assertIn(main, shell.all_windows())
 
+    def test_clear_cache_and_reload_reloads_a_page_whose_data_is_gone(self):
+        shell, main = self.started("/en/desktop?storage=1")
+
+        def found(count):
+            events = h.wait_until(lambda: len(self.server.events("storage")) >= count and
+                                  self.server.events("storage"), 30, f"load {count} of the page")
+            self.assertEqual(len(events), count, "one load at a time")
+            return events[-1]["found"][0]
+
+        self.assertEqual(found(1), "null")
+        # A plain reload keeps what the page stored.
+        self.desktop.key("ctrl+r")
+        self.assertTrue(found(2).startswith('"load at '))
+        # Help: Keyboard Shortcuts, Clear Cache & Reload.
+        self.open_from_menu_bar("Left", "Down", "Down")
+        self.assertEqual(found(3), "null")
+        # What the reloaded page stored stays.
+        self.bring_forward(main)
+        self.desktop.key("ctrl+r")
+        self.assertTrue(found(4).startswith('"load at '))
+
     def test_quit_from_the_menu_ends_with_zero(self):
         shell, main = self.started()
         # About, Hide, Quit.

@@ -5,10 +5,16 @@ session's notification service with its texts as plain data, and file access
 is refused without touching the file system."""
 
 import json
-import time
+import shutil
 import urllib.parse
 
+from gi.repository import Gio, GLib
+
 import harness as h
+
+NOTIFICATIONS = "org.freedesktop.Notifications"
+ICON_PNG = h.REPO / "packaging" / "icons" / "32x32.png"
+
 
 class PlatformCommandsTest(h.ShellTest):
     def outcomes(self):
@@ -41,6 +47,48 @@ class PlatformCommandsTest(h.ShellTest):
         self.assertIn(json.dumps("&lt;b&gt;AED 12,480.00&lt;/b&gt; &amp; &lt;a href=&apos;file:///etc/"
                                  "passwd&apos;&gt;details&lt;/a&gt; $(touch /tmp/x)"), call)
         self.assertIn(f'"desktop-entry": "{h.IDENTIFIER}"', call)
+
+    def notify_calls(self):
+        """The arguments of every Notify call the service had, as values."""
+        bus = Gio.DBusConnection.new_for_address_sync(
+            self.desktop.env["DBUS_SESSION_BUS_ADDRESS"],
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None, None)
+        try:
+            reply = bus.call_sync(NOTIFICATIONS, "/org/freedesktop/Notifications", "org.freedesktop.DBus.Mock",
+                                  "GetMethodCalls", GLib.Variant("(s)", ("Notify",)),
+                                  GLib.VariantType("(a(tav))"), Gio.DBusCallFlags.NONE, 10000, None)
+        finally:
+            bus.close_sync(None)
+        return [args for _, args in reply.unpack()[0]]
+
+    def notified(self):
+        """(app_name, app_icon, hints) of the one notification a page sends."""
+        self.start_notification_service()
+        outcome = self.invoke_from_page("notification.notify", {"options": {"title": "Sent"}})
+        self.assertEqual(outcome, {"command": "notification.notify", "resolved": None})
+        [call] = h.wait_until(self.notify_calls, 30, "the Notify call")
+        app_name, _, app_icon, summary, _, _, hints, _ = call
+        self.assertEqual(summary, "Sent")
+        return app_name, app_icon, hints
+
+    def test_a_notification_from_the_build_carries_the_name_and_the_window_icon(self):
+        app_name, app_icon, hints = self.notified()
+        self.assertEqual(app_name, "Quorvanta E-Invoice")
+        self.assertEqual(hints["desktop-entry"], h.IDENTIFIER)
+        # No icon theme has the application's icon: its pixels go along.
+        self.assertEqual(app_icon, "")
+        width, height, stride, alpha, bits, channels, pixels = hints["image-data"]
+        self.assertEqual((width, height, stride, alpha, bits, channels), (32, 32, 128, True, 8, 4))
+        self.assertEqual(bytes(pixels), h.default_icon_rgba())
+
+    def test_a_notification_once_installed_names_the_themes_icon(self):
+        apps = self.desktop.data_home / "icons" / "hicolor" / "32x32" / "apps"
+        apps.mkdir(parents=True)
+        shutil.copy(ICON_PNG, apps / f"{h.IDENTIFIER}.png")
+        app_name, app_icon, hints = self.notified()
+        self.assertEqual((app_name, app_icon), ("Quorvanta E-Invoice", h.IDENTIFIER))
+        self.assertNotIn("image-data", hints)
 
     def test_file_access_is_refused_and_the_disk_is_unchanged(self):
         data = self.desktop.data_home / h.IDENTIFIER

@@ -5,7 +5,6 @@ with the watcher, and the test reads and drives it as a panel would, over
 StatusNotifierItem and dbusmenu."""
 
 import json
-import re
 
 from gi.repository import Gio, GLib
 
@@ -15,14 +14,6 @@ ITEM_PATH = "/StatusNotifierItem"
 ITEM = "org.kde.StatusNotifierItem"
 MENU = "com.canonical.dbusmenu"
 TRAY_HOST = h.REPO / "tests" / "e2e" / "tray_host.py"
-ICON_SOURCE = h.REPO / "context" / "default_window_icon.cpp"
-
-
-def default_icon_rgba():
-    """The 32x32 RGBA bytes of the shell's default window icon."""
-    text = ICON_SOURCE.read_text()
-    body = text[text.index("{") : text.rindex("}")]
-    return bytes(int(v, 16) for v in re.findall(r"0x([0-9a-fA-F]{2})", body))
 
 
 class TrayTest(h.ShellTest):
@@ -98,7 +89,7 @@ class TrayTest(h.ShellTest):
         self.assertIs(self.prop(service, "ItemIsMenu"), False)
         [(width, height, argb)] = self.prop(service, "IconPixmap")
         self.assertEqual((width, height), (32, 32))
-        rgba = default_icon_rgba()
+        rgba = h.default_icon_rgba()
         self.assertEqual(len(rgba), 32 * 32 * 4)
         self.assertEqual(bytes(argb), b"".join(rgba[i + 3 : i + 4] + rgba[i : i + 3] for i in range(0, len(rgba), 4)))
         self.assertEqual([row[1:] for row in self.menu_layout(service)], [
@@ -121,6 +112,40 @@ class TrayTest(h.ShellTest):
         self.activate(service)
         h.wait_until(main.viewable, 15, "the main window to come back")
         h.wait_until(lambda: self.desktop.active_window() == main, 30, "the main window to take the focus")
+
+    def test_activate_restores_a_minimized_window(self):
+        self.start_host()
+        shell = self.start_shell()
+        main = shell.wait_for_swap(timeout=40)
+        service = self.wait_for_item()
+        self.desktop.x(["xdotool", "windowminimize", "--sync", str(main.id)], timeout=15)
+        h.wait_until(lambda: main.wm_state() == "Iconic", 30, "the main window to minimize")
+
+        self.activate(service)
+        h.wait_until(lambda: main.viewable() and main.wm_state() == "Normal"
+                     and "HIDDEN" not in main.net_wm_state(), 15, "the main window to be restored")
+        h.wait_until(lambda: self.desktop.active_window() == main, 30, "the main window to take the focus")
+        self.activate(service)
+        h.wait_until(lambda: not main.viewable(), 15, "the main window to hide")
+
+    def test_context_menu_pops_up_where_the_host_asks(self):
+        self.start_host()
+        shell = self.start_shell()
+        main = shell.wait_for_swap(timeout=40)
+        service = self.wait_for_item()
+        for at in ((300, 200), (1200, 640)):
+            self.call(service, ITEM_PATH, ITEM, "ContextMenu", GLib.Variant("(ii)", at))
+            [menu] = h.wait_until(shell.popup_menus, 30, f"the tray menu at {at}")
+            spot = menu.inner()
+            # Its corner just below and right of the point.
+            self.assertLessEqual(abs(spot.x - at[0]), 4, spot)
+            self.assertLessEqual(abs(spot.y - at[1]), 4, spot)
+        # The second request replaced the first menu; Show, then Hide.
+        self.desktop.key("Down", "Down", "Return", delay_ms=120)
+        h.wait_until(lambda: not main.viewable(), 15, "the main window to hide")
+        h.wait_until(lambda: not shell.popup_menus(), 15, "the menu to close")
+        self.assertNotIn("Gtk-", shell.proc.stderr())
+        self.assertNotIn("menu popup", shell.proc.stderr())
 
     def test_launch_at_login_and_the_mark_put_back(self):
         entry = self.desktop.config_home / "autostart" / f"{h.IDENTIFIER}.desktop"

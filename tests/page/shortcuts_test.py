@@ -4,19 +4,20 @@ import unittest
 
 import harness
 
-# section, keys as shown (key caps joined by "+", other text kept), alt text, label
+# section, keys as shown (key caps joined by "+", other text kept), alt text, label.
+# This platform's keys on the caps, macOS's form beside them.
 ROWS = [
-    ("Navigation", "⌘+[", "Ctrl+[", "Back"),
-    ("Navigation", "⌘+]", "Ctrl+]", "Forward"),
+    ("Navigation", "Ctrl+[", "⌘[", "Back"),
+    ("Navigation", "Ctrl+]", "⌘]", "Forward"),
     ("Navigation", "Alt+Home", None, "Home"),
-    ("View", "⌘+R", "Ctrl+R", "Reload"),
-    ("View", "⌘+⇧+R", "Ctrl+Shift+R", "Force Reload (clears cache)"),
-    ("View", "⌘+= / ⌘+-", None, "Zoom In / Zoom Out"),
-    ("View", "⌘+0", None, "Actual Size"),
-    ("Window", "⌘+P", "Ctrl+P", "Print"),
-    ("Window", "⌘+⇧+B", "Ctrl+Shift+B", "Focus Quorvanta E-Invoice (from anywhere)"),
-    ("Window", "⌘+W", None, "Close Window"),
-    ("Help", "⌘+/", None, "Show this cheat sheet"),
+    ("View", "Ctrl+R", "⌘R", "Reload"),
+    ("View", "Ctrl+Shift+R", "⌘⇧R", "Force Reload"),
+    ("View", "Ctrl+= / Ctrl+-", None, "Zoom In / Zoom Out"),
+    ("View", "Ctrl+0", None, "Actual Size"),
+    ("Window", "Ctrl+P", "⌘P", "Print"),
+    ("Window", "Super+Shift+B", "⌘⇧B", "Focus Quorvanta E-Invoice (from anywhere)"),
+    ("Window", "Ctrl+W", None, "Close Window"),
+    ("Help", "Ctrl+/", None, "Show this cheat sheet"),
 ]
 
 # Each row as the page lays it out: what it says and where its parts are.

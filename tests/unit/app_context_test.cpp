@@ -43,6 +43,8 @@ class AppContextTest : public ::testing::Test {
 TEST_F(AppContextTest, ProductNameIsNotTheDisplayName) {
   EXPECT_EQ(context.config.product_name, "QuorvANta UAE FTA e-invoicing");
   EXPECT_EQ(context.config.product_name.size(), 29u);
+  // What the desktop's notifications name, as the desktop entry does.
+  EXPECT_EQ(context.config.display_name, "Quorvanta E-Invoice");
   EXPECT_EQ(context.package.name, context.config.product_name);
   EXPECT_EQ(context.package.package_name, "quorvanta-einvoice-desktop");
   EXPECT_EQ(context.package.package_name.size(), 26u);

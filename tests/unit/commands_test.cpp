@@ -164,6 +164,8 @@ TEST_F(CommandFixture, PrintAndClearCacheAskTheMainWebView) {
   open("splash");  // whichever window calls, the main window acts
   EXPECT_EQ(resolved("vq_print"), Json(nullptr));
   EXPECT_EQ(resolved("vq_clear_cache"), Json(nullptr));
+  EXPECT_EQ(main->calls(), (std::vector<std::string>{"print", "clear_browsing_data"}));
+  ASSERT_TRUE(main->finish_clearing());
   EXPECT_EQ(main->calls(), (std::vector<std::string>{"print", "clear_browsing_data",
                                                      "eval:window.location.reload()"}));
   EXPECT_TRUE(fx.backend->window("splash")->calls().empty());
@@ -179,6 +181,27 @@ TEST_F(CommandFixture, ClearCacheIgnoresAFailedReload) {
   auto main = open("main");
   main->fail("eval");
   EXPECT_EQ(resolved("vq_clear_cache"), Json(nullptr));
+  EXPECT_TRUE(main->finish_clearing());
+}
+
+TEST_F(CommandFixture, ClearCacheReloadsOnceTheClearingEndsFailedOrNot) {
+  auto main = open("main");
+  testing::with_app_log(fx.app, [&] {
+    // Two clearings under way; each reloads when it ends, the failed one too.
+    EXPECT_EQ(resolved("vq_clear_cache"), Json(nullptr));
+    EXPECT_EQ(resolved("vq_clear_cache"), Json(nullptr));
+    EXPECT_TRUE(main->calls_starting("eval:").empty());
+    EXPECT_TRUE(main->finish_clearing(platform::Error{"disk full"}));
+    EXPECT_EQ(main->calls_starting("eval:").size(), 1u);
+    EXPECT_TRUE(main->finish_clearing());
+    EXPECT_EQ(main->calls_starting("eval:"),
+              (std::vector<std::string>(2, "eval:window.location.reload()")));
+    // The main window gone meanwhile: nothing to reload, nothing breaks.
+    EXPECT_EQ(resolved("vq_clear_cache"), Json(nullptr));
+    (void)main->destroy();
+    EXPECT_TRUE(main->finish_clearing());
+  });
+  EXPECT_EQ(log(), "[vq-desktop] Clear cache failed: disk full\n");
 }
 
 TEST_F(CommandFixture, RetryEscapeHatchRevealsTheMainWindowWhenTheSplashStays) {

@@ -223,6 +223,17 @@ TEST_F(Tray, OnlyTheReleaseOfALeftClickActsOnTheIcon) {
   EXPECT_TRUE(window->visible());
 }
 
+TEST_F(Tray, AClickOnAMinimizedWindowRestoresIt) {
+  ASSERT_TRUE(build_tray(*fx.app));
+  auto window = main(true);
+  window->minimize();
+  const TrayIconEvent left_up{Kind::click, MouseButton::left, MouseButtonState::up, {}};
+  tray()->send(left_up);
+  EXPECT_EQ(window->calls(), (std::vector<std::string>{"show", "unminimize", "set_focus"}));
+  tray()->send(left_up);
+  EXPECT_EQ(window->calls().back(), "hide");
+}
+
 TEST_F(Tray, AVisibilityThatCannotBeReadCountsAsHidden) {
   ASSERT_TRUE(build_tray(*fx.app));
   auto window = main(true);
