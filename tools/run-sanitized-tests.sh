@@ -15,7 +15,8 @@ build() {
   local dir=$1 sanitizers=$2
   shift 2
   cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUORVANTA_WEB_URL=http://localhost:5173 -DQUORVANTA_SANITIZE="$sanitizers" >/dev/null
+    -DQUORVANTA_WEB_URL=http://localhost:5173 -DQUORVANTA_BUILD_TREE_EXTENSION=ON \
+    -DQUORVANTA_SANITIZE="$sanitizers" >/dev/null
   cmake --build "$dir" -j"$jobs" --target "$@"
 }
 

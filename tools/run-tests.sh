@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Checks the C++ formatting, builds the shell twice and runs every test:
-# unit, real network, platform, page and end-to-end (the last three under
-# their own Xvfb).
+# Checks the formatting and lints the JavaScript and Python, builds the shell
+# and runs every test: unit, real network, platform, page and end-to-end (the
+# last three under their own Xvfb). Warnings are errors in these builds.
+#   build-release/  the default QUORVANTA_WEB_URL and settings, to show it
+#                   builds and its unit tests hold too
 #   build-test/     QUORVANTA_WEB_URL at the local development origin, where the
-#                   sample web application of the tests is served
-#   build-release/  the default QUORVANTA_WEB_URL, to show it builds and its
-#                   unit tests hold too
+#                   sample web application of the tests is served: every tier
 # Then the sanitizer tier (tools/run-sanitized-tests.sh): build-asan/ and
 # build-tsan/.
 set -euo pipefail
@@ -21,19 +21,26 @@ echo "== clang-format"
 (cd "$root" && git ls-files -z '*.cpp' '*.hpp' '*.h' '*.c' |
   xargs -0 clang-format --dry-run -Werror)
 
-configure_and_build() {
+echo "== eslint"
+(cd "$root" && npm ci --no-audit --no-fund --loglevel=error && node_modules/.bin/eslint)
+
+echo "== pyflakes"
+(cd "$root" && git ls-files -z 'tests/*.py' 'bench/*.py' | xargs -0 pyflakes3)
+
+configure() {
   local dir=$1
   shift
-  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j"$jobs"
+  cmake -S "$root" -B "$dir" -DQUORVANTA_WERROR=ON "$@" >/dev/null
 }
 
-configure_and_build "$root/build-release"
-configure_and_build "$root/build-test" -DQUORVANTA_WEB_URL=http://localhost:5173
-
+configure "$root/build-release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$root/build-release" -j"$jobs"
 (cd "$root/build-release" && ctest --output-on-failure -j"$jobs" -L unit)
-cd "$root/build-test"
-ctest --output-on-failure -j"$jobs" --timeout 600
+
+configure "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUORVANTA_WEB_URL=http://localhost:5173 -DQUORVANTA_BUILD_TREE_EXTENSION=ON
+cmake --build "$root/build-test" -j"$jobs"
+(cd "$root/build-test" && ctest --output-on-failure -j"$jobs" --timeout 600)
 
 # The benchmark once, in its quick mode: it must keep working; its figures
 # are not checked.

@@ -5,7 +5,6 @@ session's notification service with its texts as plain data, and file access
 is refused without touching the file system."""
 
 import json
-import time
 import urllib.parse
 
 import harness as h
