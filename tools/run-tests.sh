@@ -2,8 +2,8 @@
 # Checks the formatting and lints the JavaScript and Python, builds the shell
 # and runs every test: unit, real network, platform, page and end-to-end (the
 # last three under their own Xvfb). Warnings are errors in these builds.
-#   build-release/  the default QUORVANTA_WEB_URL and settings, to show it
-#                   builds and its unit tests hold too
+#   build-release/  a plain Release build with the default QUORVANTA_WEB_URL, as
+#                   a packager makes it: the program and the unit tier
 #   build-test/     QUORVANTA_WEB_URL at the local development origin, where the
 #                   sample web application of the tests is served: every tier
 # Then the sanitizer tier (tools/run-sanitized-tests.sh): build-asan/ and
@@ -32,12 +32,18 @@ configure() {
   shift
   cmake -S "$root" -B "$dir" -DQUORVANTA_WERROR=ON "$@" >/dev/null
 }
+# Line tables (-g1) are enough for the stacks of a failing test, and compile
+# about a fifth faster than full debug information.
+line_tables=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 
-configure "$root/build-release" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$root/build-release" -j"$jobs"
+# The default build finds the web extension only where it is installed: this
+# one builds and unit-tests just that.
+configure "$root/build-release" -DCMAKE_BUILD_TYPE=Release
+cmake --build "$root/build-release" -j"$jobs" --target quorvanta-einvoice-desktop unit_tests
 (cd "$root/build-release" && ctest --output-on-failure -j"$jobs" -L unit)
 
-configure "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+configure "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${line_tables[@]}" \
   -DQUORVANTA_WEB_URL=http://localhost:5173 -DQUORVANTA_BUILD_TREE_EXTENSION=ON
 cmake --build "$root/build-test" -j"$jobs"
 (cd "$root/build-test" && ctest --output-on-failure -j"$jobs" --timeout 600)

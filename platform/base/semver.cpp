@@ -70,8 +70,7 @@ Result<SemanticVersion> parse_semantic_version(std::string_view text) {
   const std::size_t first = rest.find('.');
   const std::size_t second = first == std::string_view::npos ? first : rest.find('.', first + 1);
   if (second == std::string_view::npos || rest.find('.', second + 1) != std::string_view::npos)
-    // Appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "`" + std::string.
-    return Error{std::string("`").append(text) + "` is not MAJOR.MINOR.PATCH"};
+    return Error{"`" + std::string(text) + "` is not MAJOR.MINOR.PATCH"};
 
   auto major = parse_number(rest.substr(0, first), "major version");
   if (!major) return major.error();

@@ -141,8 +141,7 @@ Result<std::string> parse_host(std::string_view input, bool is_opaque) {
     // 2. Return the result of IPv6 parsing input without its brackets.
     std::optional<Ipv6Address> address = parse_ipv6(input.substr(1, input.size() - 2));
     if (!address) return Error{"invalid IPv6 address"};
-    // Appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "[" + std::string.
-    return std::string("[").append(serialize_ipv6(*address)) + "]";
+    return "[" + serialize_ipv6(*address) + "]";
   }
   // 2. If isOpaque is true, then return the result of opaque-host parsing input.
   if (is_opaque) {

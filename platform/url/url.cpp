@@ -10,7 +10,7 @@ std::string Origin::serialize() const {
   // https://html.spec.whatwg.org/multipage/browsers.html#ascii-serialisation-of-an-origin
   if (opaque) return "null";
   std::string result = scheme + "://" + host;
-  if (port) result.append(":").append(std::to_string(*port));
+  if (port) result += ":" + std::to_string(*port);
   return result;
 }
 

@@ -5,4 +5,11 @@
 # folders (the imported targets'), where the compiler does not warn.
 option(QUORVANTA_WERROR "Turn compiler warnings into errors" OFF)
 add_compile_options(-Wall -Wextra)
+# GCC 12 (Debian 12's) at -O3 reports overlapping copies (-Wrestrict) inside
+# libstdc++'s string concatenation ("x" + std::string) where there are none,
+# at a dozen places of ours and more to come. That warning alone is off there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options(-Wno-restrict)
+endif()
 set(CMAKE_COMPILE_WARNING_AS_ERROR ${QUORVANTA_WERROR})
