@@ -51,7 +51,9 @@
   function listen(name, handler) {
     try {
       Promise.resolve(api.event.listen(name, handler)).catch(function () {});
-    } catch (e) {}
+    } catch (e) {
+      // Refused at once: the splash goes on without that event.
+    }
   }
 
   listen("vq://splash-progress", function (event) {

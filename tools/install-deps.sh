@@ -3,6 +3,11 @@
 set -euo pipefail
 sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 export DEBIAN_FRONTEND=noninteractive
+# The linters: eslint through npm (its version pinned in package-lock.json),
+# pyflakes from Debian. Debian's nodejs comes without npm; a nodejs from
+# elsewhere (NodeSource) may bring its own and refuse Debian's.
+npm=()
+command -v npm >/dev/null || npm=(npm)
 sudo_if_needed apt-get update -q
 sudo_if_needed apt-get install -y -q --no-install-recommends \
   build-essential cmake pkg-config clang-format \
@@ -13,4 +18,5 @@ sudo_if_needed apt-get install -y -q --no-install-recommends \
   python3 python3-gi python3-dbusmock gir1.2-webkit2-4.1 gir1.2-gtk-3.0 at-spi2-core gir1.2-atspi-2.0 \
   openssl ca-certificates iproute2 util-linux \
   fonts-dejavu-core \
-  dpkg-dev fakeroot lintian desktop-file-utils appstream
+  dpkg-dev fakeroot lintian desktop-file-utils appstream \
+  nodejs pyflakes3 "${npm[@]}"

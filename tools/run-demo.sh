@@ -24,7 +24,8 @@ if [ "${QUORVANTA_SKIP_INSTALL:-0}" != 1 ]; then
 fi
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQUORVANTA_WEB_URL="http://localhost:$port" -DQUORVANTA_BUILD_TESTS=OFF >/dev/null
+  -DQUORVANTA_WEB_URL="http://localhost:$port" -DQUORVANTA_BUILD_TREE_EXTENSION=ON \
+  -DQUORVANTA_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target quorvanta-einvoice-desktop
 binary="$build/src/quorvanta-einvoice-desktop"
 if [ ! -x "$binary" ]; then

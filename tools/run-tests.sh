@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Checks the C++ formatting, builds the shell twice and runs every test:
-# unit, real network, platform, page and end-to-end (the last three under
-# their own Xvfb).
+# Checks the formatting and lints the JavaScript and Python, builds the shell
+# and runs every test: unit, real network, platform, page and end-to-end (the
+# last three under their own Xvfb).
+#   build-release/  a plain Release build with the default settings, as a user
+#                   or a packager makes it: the program and the unit tier
 #   build-test/     QUORVANTA_WEB_URL at the local development origin, where the
-#                   sample web application of the tests is served
-#   build-release/  the default QUORVANTA_WEB_URL, to show it builds and its
-#                   unit tests hold too
+#                   sample web application of the tests is served: every tier,
+#                   warnings as errors
 # Then the sanitizer tier (tools/run-sanitized-tests.sh): build-asan/ and
 # build-tsan/.
 set -euo pipefail
@@ -21,19 +22,30 @@ echo "== clang-format"
 (cd "$root" && git ls-files -z '*.cpp' '*.hpp' '*.h' '*.c' |
   xargs -0 clang-format --dry-run -Werror)
 
-configure_and_build() {
-  local dir=$1
-  shift
-  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j"$jobs"
-}
+echo "== eslint"
+(cd "$root" && npm ci --no-audit --no-fund --loglevel=error && node_modules/.bin/eslint)
 
-configure_and_build "$root/build-release"
-configure_and_build "$root/build-test" -DQUORVANTA_WEB_URL=http://localhost:5173
+echo "== pyflakes"
+(cd "$root" && git ls-files -z 'tests/*.py' 'bench/*.py' | xargs -0 pyflakes3)
 
+# Line tables (-g1) are enough for the stacks of a failing test, and compile
+# about a fifth faster than full debug information.
+line_tables=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+
+# The default build finds the web extension only where it is installed: this
+# one builds and unit-tests just that. Its warnings stay warnings, as in any
+# default build: at -O3 GCC 12 warns falsely (-Wmaybe-uninitialized on the
+# tables of some tests), and build-test holds every warning to an error.
+cmake -S "$root" -B "$root/build-release" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build-release" -j"$jobs" --target quorvanta-einvoice-desktop unit_tests
 (cd "$root/build-release" && ctest --output-on-failure -j"$jobs" -L unit)
-cd "$root/build-test"
-ctest --output-on-failure -j"$jobs" --timeout 600
+
+cmake -S "$root" -B "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${line_tables[@]}" \
+  -DQUORVANTA_WERROR=ON -DQUORVANTA_WEB_URL=http://localhost:5173 \
+  -DQUORVANTA_BUILD_TREE_EXTENSION=ON >/dev/null
+cmake --build "$root/build-test" -j"$jobs"
+(cd "$root/build-test" && ctest --output-on-failure -j"$jobs" --timeout 600)
 
 # The benchmark once, in its quick mode: it must keep working; its figures
 # are not checked.

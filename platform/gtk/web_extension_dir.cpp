@@ -4,6 +4,7 @@
 #include <system_error>
 
 namespace platform::gtk {
+#ifdef DESKTOP_BUILD_TREE
 namespace {
 
 // Whether `path` lies inside `dir`; both canonical.
@@ -13,13 +14,16 @@ bool is_inside(const std::filesystem::path& path, const std::filesystem::path& d
 }
 
 }  // namespace
+#endif
 
 std::filesystem::path web_extension_dir_for(const std::filesystem::path& program) {
+#ifdef DESKTOP_BUILD_TREE
   std::error_code error;
   const auto build_tree = std::filesystem::weakly_canonical(DESKTOP_BUILD_TREE, error);
   // Only a program of the build tree may take the build tree's extension: an
   // installed one never loads code from wherever it was built.
   if (!error && is_inside(program, build_tree)) return DESKTOP_WEB_EXTENSION_BUILD_DIR;
+#endif
   return (program.parent_path() / DESKTOP_WEB_EXTENSION_FROM_PROGRAM).lexically_normal();
 }
 

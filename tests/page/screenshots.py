@@ -7,8 +7,12 @@ schemes, the splash also in its error state, and the window icon enlarged.
 import pathlib
 import sys
 
+import gi
+
 import harness
-from harness import GdkPixbuf
+
+gi.require_version("GdkPixbuf", "2.0")
+from gi.repository import GdkPixbuf  # noqa: E402
 
 GAVE_UP = "Can’t reach the app. Check your connection, or click Retry to reset and reload."
 
