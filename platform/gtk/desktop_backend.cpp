@@ -55,6 +55,8 @@ DesktopBackend::~DesktopBackend() = default;
 Result<void> DesktopBackend::init(App& app) {
   assert_main_thread();
   app_ = &app;
+  const auto& config = app.context().config;
+  runtime_ = std::make_unique<WorkerRuntime>(config.work_thread_name, config.task_thread_name);
   if (auto display = open_display(); !display) return display;
   auto extension_dir = find_web_extension_dir();
   if (!extension_dir) return extension_dir.error();
@@ -113,7 +115,7 @@ void DesktopBackend::activate() {
   }
   // After the setup hook has made its first choice, as the links of a
   // launch arrive elsewhere; off the main loop, like any opened URL.
-  runtime_.spawn([app = app_->handle()] { deliver_launch_deep_links(*app); });
+  runtime_->spawn([app = app_->handle()] { deliver_launch_deep_links(*app); });
   std::lock_guard lock(exit_mutex_);
   if (exit_code_) application_->quit();
 }

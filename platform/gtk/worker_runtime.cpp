@@ -22,9 +22,9 @@ constexpr auto spare_worker_lifetime = std::chrono::seconds(30);
 // Entries run in the order of their deadlines, entries with one deadline in
 // the order they came.
 struct WorkerRuntime::Pool {
-  Pool(const char* name, std::size_t bound) : thread_name(name), max_threads(bound) {}
+  Pool(std::string name, std::size_t bound) : thread_name(std::move(name)), max_threads(bound) {}
 
-  const char* const thread_name;
+  const std::string thread_name;
   const std::size_t max_threads;
   std::mutex mutex;
   std::condition_variable changed;
@@ -48,7 +48,8 @@ void start_worker(const std::shared_ptr<Pool>& pool) {
 }
 
 void worker_main(std::shared_ptr<Pool> pool) {
-  pthread_setname_np(pthread_self(), pool->thread_name);
+  // A name the system refuses (too long) leaves the thread its parent's.
+  pthread_setname_np(pthread_self(), pool->thread_name.c_str());
   std::unique_lock lock(pool->mutex);
   auto last_work = Clock::now();
   for (;;) {
@@ -114,9 +115,9 @@ void shut_down(Pool& pool) {
 
 }  // namespace
 
-WorkerRuntime::WorkerRuntime()
-    : work_(std::make_shared<Pool>(work_thread_name, work_workers)),
-      tasks_(std::make_shared<Pool>(task_thread_name, task_workers)) {}
+WorkerRuntime::WorkerRuntime(std::string work_thread_name, std::string task_thread_name)
+    : work_(std::make_shared<Pool>(std::move(work_thread_name), work_workers)),
+      tasks_(std::make_shared<Pool>(std::move(task_thread_name), task_workers)) {}
 
 WorkerRuntime::~WorkerRuntime() {
   // Work still running finishes on its own thread, which keeps its pool.

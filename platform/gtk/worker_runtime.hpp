@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "platform/core/runtime.hpp"
 
@@ -15,11 +16,9 @@ class WorkerRuntime : public Runtime {
  public:
   static constexpr std::size_t work_workers = 16;
   static constexpr std::size_t task_workers = 4;
-  // The names their threads carry.
-  static constexpr char work_thread_name[] = "vq-work";
-  static constexpr char task_thread_name[] = "vq-task";
 
-  WorkerRuntime();
+  // The names the threads of each pool carry.
+  WorkerRuntime(std::string work_thread_name, std::string task_thread_name);
   ~WorkerRuntime() override;
 
   Instant now() const override;
