@@ -5,7 +5,7 @@ with the watcher, and the test reads and drives it as a panel would, over
 StatusNotifierItem and dbusmenu."""
 
 import json
-import re
+import sys
 
 from gi.repository import Gio, GLib
 
@@ -15,14 +15,15 @@ ITEM_PATH = "/StatusNotifierItem"
 ITEM = "org.kde.StatusNotifierItem"
 MENU = "com.canonical.dbusmenu"
 TRAY_HOST = h.REPO / "tests" / "e2e" / "tray_host.py"
-ICON_SOURCE = h.REPO / "context" / "default_window_icon.cpp"
+ICON_PNG = h.REPO / "packaging" / "icons" / "32x32.png"
+sys.path.insert(0, str(h.REPO / "tools" / "brand"))
+import make_icons  # noqa: E402
 
 
 def default_icon_rgba():
-    """The 32x32 RGBA bytes of the shell's default window icon."""
-    text = ICON_SOURCE.read_text()
-    body = text[text.index("{") : text.rindex("}")]
-    return bytes(int(v, 16) for v in re.findall(r"0x([0-9a-fA-F]{2})", body))
+    """The 32x32 RGBA bytes of the shell's default window icon: the packaged
+    icon, which the build turns into the compiled-in pixels."""
+    return make_icons.png_rgba(ICON_PNG.read_bytes())[2]
 
 
 class TrayTest(h.ShellTest):
