@@ -19,7 +19,7 @@
 namespace platform::gtk {
 namespace {
 
-constexpr char window_state_file_name[] = "window-state.json";
+constexpr char WINDOW_STATE_FILE_NAME[] = "window-state.json";
 
 template <class T>
 const T* find_component(const App& app) {
@@ -76,7 +76,7 @@ Result<void> DesktopBackend::init(App& app) {
     auto dir = app.app_data_dir();
     if (!dir) return Error{"the window state has no place: " + dir.error().message};
     window_state_ =
-        std::make_unique<WindowStateKeeper>(WindowStateFile(*dir / window_state_file_name, *flags));
+        std::make_unique<WindowStateKeeper>(WindowStateFile(*dir / WINDOW_STATE_FILE_NAME, *flags));
   }
   return ok();
 }

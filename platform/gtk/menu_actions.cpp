@@ -103,7 +103,7 @@ struct Binding {
 }  // namespace
 
 void install_menu_actions(GtkApplication* application, App& app) {
-  static const std::array<ActionRow, 15> ACTIONS = {{
+  static const std::array<ActionRow, 15> actions = {{
       {MENU_ITEM_ACTION, choose, G_VARIANT_TYPE_STRING},
       {DISABLED_MENU_ITEM_ACTION, nullptr, G_VARIANT_TYPE_STRING},
       {predefined_action(PredefinedKind::about), about, nullptr},
@@ -120,7 +120,7 @@ void install_menu_actions(GtkApplication* application, App& app) {
       {predefined_action(PredefinedKind::minimize), minimize, nullptr},
       {predefined_action(PredefinedKind::maximize), maximize, nullptr},
   }};
-  for (const auto& row : ACTIONS) {
+  for (const auto& row : actions) {
     GObjectPtr<GSimpleAction> action(g_simple_action_new(row.name, row.parameter));
     if (!row.run) {
       g_simple_action_set_enabled(action.get(), FALSE);

@@ -15,7 +15,7 @@
 namespace platform::gtk {
 namespace {
 
-constexpr auto spare_worker_lifetime = std::chrono::seconds(30);
+constexpr auto SPARE_WORKER_LIFETIME = std::chrono::seconds(30);
 
 }  // namespace
 
@@ -78,7 +78,7 @@ void worker_main(std::shared_ptr<Pool> pool) {
     // Nothing due: wait for the first deadline, or for new entries. A spare
     // worker ends after a while without work; the last one stays while
     // entries wait.
-    const auto retire = last_work + spare_worker_lifetime;
+    const auto retire = last_work + SPARE_WORKER_LIFETIME;
     if (now >= retire && (pool->entries.empty() || pool->idle > 0)) break;
     auto until = retire;
     if (first != pool->entries.end() && first->first.first < until) until = first->first.first;
@@ -116,8 +116,8 @@ void shut_down(Pool& pool) {
 }  // namespace
 
 WorkerRuntime::WorkerRuntime(std::string work_thread_name, std::string task_thread_name)
-    : work_(std::make_shared<Pool>(std::move(work_thread_name), work_workers)),
-      tasks_(std::make_shared<Pool>(std::move(task_thread_name), task_workers)) {}
+    : work_(std::make_shared<Pool>(std::move(work_thread_name), WORK_WORKERS)),
+      tasks_(std::make_shared<Pool>(std::move(task_thread_name), TASK_WORKERS)) {}
 
 WorkerRuntime::~WorkerRuntime() {
   // Work still running finishes on its own thread, which keeps its pool.

@@ -14,8 +14,8 @@ namespace platform::gtk {
 // while without any.
 class WorkerRuntime : public Runtime {
  public:
-  static constexpr std::size_t work_workers = 16;
-  static constexpr std::size_t task_workers = 4;
+  static constexpr std::size_t WORK_WORKERS = 16;
+  static constexpr std::size_t TASK_WORKERS = 4;
 
   // The names the threads of each pool carry.
   WorkerRuntime(std::string work_thread_name, std::string task_thread_name);
