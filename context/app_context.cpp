@@ -82,6 +82,8 @@ platform::AppContext build_app_context(platform::EmbeddedAssets assets,
   config.frontend_dist = "../dist";
   config.icon_files = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
                        "icons/icon.icns", "icons/icon.ico"};
+  config.work_thread_name = "vq-work";
+  config.task_thread_name = "vq-task";
 
   config.components["deep-link"] = deep_link_settings();
   config.components["url-opener"] = platform::Json::object();

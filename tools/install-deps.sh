@@ -10,9 +10,9 @@ npm=()
 command -v npm >/dev/null || npm=(npm)
 sudo_if_needed apt-get update -q
 sudo_if_needed apt-get install -y -q --no-install-recommends \
-  build-essential cmake pkg-config clang-format \
+  build-essential cmake pkg-config clang-format clang-tidy-16 \
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libdbusmenu-glib-dev libsoup-3.0-dev libbrotli-dev \
-  libicu-dev libpcre2-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev \
+  libpng-dev libicu-dev libpcre2-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev \
   clang libclang-rt-14-dev \
   xvfb xauth openbox xdotool x11-utils imagemagick dbus dbus-x11 weston \
   python3 python3-gi python3-dbusmock gir1.2-webkit2-4.1 gir1.2-gtk-3.0 at-spi2-core gir1.2-atspi-2.0 \

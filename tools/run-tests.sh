@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Checks the formatting and lints the JavaScript and Python, builds the shell
-# and runs every test: unit, real network, platform, page and end-to-end (the
-# last three under their own Xvfb).
+# Checks the formatting and lints the JavaScript and Python, builds the shell,
+# checks the C++ names (clang-tidy) and runs every test: unit, real network,
+# platform, page and end-to-end (the last three under their own Xvfb).
 #   build-release/  a plain Release build with the default settings, as a user
 #                   or a packager makes it: the program and the unit tier
 #   build-test/     QUORVANTA_WEB_URL at the local development origin, where the
@@ -45,6 +45,10 @@ cmake -S "$root" -B "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${line
   -DQUORVANTA_WERROR=ON -DQUORVANTA_WEB_URL=http://localhost:5173 \
   -DQUORVANTA_BUILD_TREE_EXTENSION=ON >/dev/null
 cmake --build "$root/build-test" -j"$jobs"
+
+echo "== clang-tidy: names"
+bash "$root/tools/check-names.sh" "$root/build-test"
+
 (cd "$root/build-test" && ctest --output-on-failure -j"$jobs" --timeout 600)
 
 # The benchmark once, in its quick mode: it must keep working; its figures

@@ -13,8 +13,8 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t suffix_length = 6;
-constexpr char suffix_letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t SUFFIX_LENGTH = 6;
+constexpr char SUFFIX_LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 Result<void> write_all(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -28,16 +28,16 @@ Result<void> write_all(int fd, std::string_view text) {
 
 std::string random_suffix() {
   thread_local std::mt19937 generator{std::random_device{}()};
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof suffix_letters - 2);
-  std::string suffix(suffix_length, ' ');
-  for (char& c : suffix) c = suffix_letters[pick(generator)];
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof SUFFIX_LETTERS - 2);
+  std::string suffix(SUFFIX_LENGTH, ' ');
+  for (char& c : suffix) c = SUFFIX_LETTERS[pick(generator)];
   return suffix;
 }
 
 bool is_temp_name_of(const std::string& name, const std::string& file_name) {
-  if (name.size() != file_name.size() + 1 + suffix_length || !name.starts_with(file_name + "."))
+  if (name.size() != file_name.size() + 1 + SUFFIX_LENGTH || !name.starts_with(file_name + "."))
     return false;
-  return name.find_first_not_of(suffix_letters, file_name.size() + 1) == std::string::npos;
+  return name.find_first_not_of(SUFFIX_LETTERS, file_name.size() + 1) == std::string::npos;
 }
 
 // Removes the temporary files that writes of `path` killed half-way left

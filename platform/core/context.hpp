@@ -28,6 +28,10 @@ struct CompiledConfig {
   bool global_api = false;
   std::string frontend_dist;
   std::vector<std::string> icon_files;
+  // What the runtime's worker threads are called: those for blocking work
+  // and those for the steps of tasks. Linux keeps 15 bytes of a name.
+  std::string work_thread_name = "work";
+  std::string task_thread_name = "task";
   // Settings per platform component, read by the component when it starts.
   std::map<std::string, Json> components;
 };

@@ -16,13 +16,13 @@ struct FileType {
   const char* content_type;
 };
 
-constexpr FileType file_types[] = {
+constexpr FileType FILE_TYPES[] = {
     {".html", "text/html"},    {".js", "text/javascript"}, {".css", "text/css"},
     {".svg", "image/svg+xml"}, {".png", "image/png"},      {".json", "application/json"},
 };
 
 const char* content_type_of(std::string_view path) {
-  for (const auto& type : file_types)
+  for (const auto& type : FILE_TYPES)
     if (path.ends_with(type.extension)) return type.content_type;
   return "application/octet-stream";
 }
@@ -84,25 +84,25 @@ void serve(WebKitURISchemeRequest* request, const AppContext& context) {
 }  // namespace
 
 std::string embedded_page_url(std::string_view path) {
-  return std::string(app_origin) + "/" + std::string(path);
+  return std::string(APP_ORIGIN) + "/" + std::string(path);
 }
 
 bool is_app_page(std::string_view url) {
   // The host ends where the path starts: "app://localhost.other/" is not ours.
-  return url.starts_with(std::string(app_origin) + "/");
+  return url.starts_with(std::string(APP_ORIGIN) + "/");
 }
 
 void register_app_scheme(WebKitWebContext* web_context, const AppContext& context) {
   assert_main_thread();
   webkit_web_context_register_uri_scheme(
-      web_context, app_scheme,
+      web_context, APP_SCHEME,
       [](WebKitURISchemeRequest* request, gpointer data) {
         guarded([&] { serve(request, *static_cast<const AppContext*>(data)); });
       },
       const_cast<AppContext*>(&context), nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
-  webkit_security_manager_register_uri_scheme_as_secure(security, app_scheme);
-  webkit_security_manager_register_uri_scheme_as_display_isolated(security, app_scheme);
+  webkit_security_manager_register_uri_scheme_as_secure(security, APP_SCHEME);
+  webkit_security_manager_register_uri_scheme_as_display_isolated(security, APP_SCHEME);
 }
 
 }  // namespace platform::gtk

@@ -10,8 +10,8 @@
 namespace platform::gtk {
 
 // The scheme of the embedded pages: app://localhost/<path>.
-inline constexpr char app_scheme[] = "app";
-inline constexpr char app_origin[] = "app://localhost";
+inline constexpr char APP_SCHEME[] = "app";
+inline constexpr char APP_ORIGIN[] = "app://localhost";
 
 // The URL of an embedded file, by its path without the leading "/".
 std::string embedded_page_url(std::string_view path);

@@ -9,19 +9,19 @@
 namespace platform::gtk {
 namespace {
 
-constexpr char settings_interface[] = "org.freedesktop.portal.Settings";
-constexpr char appearance[] = "org.freedesktop.appearance";
-constexpr char color_scheme[] = "color-scheme";
+constexpr char SETTINGS_INTERFACE[] = "org.freedesktop.portal.Settings";
+constexpr char APPEARANCE[] = "org.freedesktop.appearance";
+constexpr char COLOR_SCHEME[] = "color-scheme";
 // A running portal answers at once; one that is still starting must not hold
 // the first window for long. Its later changes arrive as signals.
-constexpr int read_timeout_ms = 1000;
+constexpr int READ_TIMEOUT_MS = 1000;
 
 GVariantPtr call_settings(GDBusConnection* bus, const char* method, GErrorPtr& error) {
   GError* raw = nullptr;
   GVariantPtr reply(g_dbus_connection_call_sync(
-      bus, PORTAL_BUS_NAME, PORTAL_OBJECT_PATH, settings_interface, method,
-      g_variant_new("(ss)", appearance, color_scheme), G_VARIANT_TYPE("(v)"),
-      G_DBUS_CALL_FLAGS_NONE, read_timeout_ms, nullptr, &raw));
+      bus, PORTAL_BUS_NAME, PORTAL_OBJECT_PATH, SETTINGS_INTERFACE, method,
+      g_variant_new("(ss)", APPEARANCE, COLOR_SCHEME), G_VARIANT_TYPE("(v)"),
+      G_DBUS_CALL_FLAGS_NONE, READ_TIMEOUT_MS, nullptr, &raw));
   error.reset(raw);
   return reply;
 }
@@ -58,8 +58,8 @@ ColorSchemePortal::ColorSchemePortal() {
   if (!bus_) return;  // no session bus, no portal
   // Subscribed before the read, so that no change falls between the two.
   subscription_ = g_dbus_connection_signal_subscribe(
-      bus_.get(), PORTAL_BUS_NAME, settings_interface, "SettingChanged", PORTAL_OBJECT_PATH,
-      appearance, G_DBUS_SIGNAL_FLAGS_NONE,
+      bus_.get(), PORTAL_BUS_NAME, SETTINGS_INTERFACE, "SettingChanged", PORTAL_OBJECT_PATH,
+      APPEARANCE, G_DBUS_SIGNAL_FLAGS_NONE,
       +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
           GVariant* parameters, gpointer self) {
         guarded([&] { static_cast<ColorSchemePortal*>(self)->setting_changed(parameters); });
@@ -86,7 +86,7 @@ void ColorSchemePortal::setting_changed(GVariant* parameters) {
   GVariant* raw_value = nullptr;
   g_variant_get(parameters, "(&s&sv)", &space, &key, &raw_value);
   GVariantPtr value(raw_value);
-  if (std::string_view(space) != appearance || std::string_view(key) != color_scheme) return;
+  if (std::string_view(space) != APPEARANCE || std::string_view(key) != COLOR_SCHEME) return;
   preference_ = color_scheme_preference(value.get());
   // A listener may remove itself or another while it runs.
   std::vector<unsigned> ids;

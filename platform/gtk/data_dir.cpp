@@ -46,12 +46,12 @@ std::optional<std::filesystem::path> user_directory_from_environment(std::string
   else if (kind == "temp")
     dir = g_get_tmp_dir();
   else {
-    constexpr std::pair<std::string_view, GUserDirectory> special[] = {
+    constexpr std::pair<std::string_view, GUserDirectory> SPECIAL[] = {
         {"desktop", G_USER_DIRECTORY_DESKTOP},    {"document", G_USER_DIRECTORY_DOCUMENTS},
         {"download", G_USER_DIRECTORY_DOWNLOAD},  {"audio", G_USER_DIRECTORY_MUSIC},
         {"picture", G_USER_DIRECTORY_PICTURES},   {"public", G_USER_DIRECTORY_PUBLIC_SHARE},
         {"template", G_USER_DIRECTORY_TEMPLATES}, {"video", G_USER_DIRECTORY_VIDEOS}};
-    for (const auto& [name, which] : special)
+    for (const auto& [name, which] : SPECIAL)
       if (kind == name) dir = g_get_user_special_dir(which);
   }
   if (!dir || !*dir) return std::nullopt;

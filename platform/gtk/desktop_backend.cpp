@@ -20,7 +20,7 @@
 namespace platform::gtk {
 namespace {
 
-constexpr char window_state_file_name[] = "window-state.json";
+constexpr char WINDOW_STATE_FILE_NAME[] = "window-state.json";
 
 template <class T>
 const T* find_component(const App& app) {
@@ -56,6 +56,8 @@ DesktopBackend::~DesktopBackend() = default;
 Result<void> DesktopBackend::init(App& app) {
   assert_main_thread();
   app_ = &app;
+  const auto& config = app.context().config;
+  runtime_ = std::make_unique<WorkerRuntime>(config.work_thread_name, config.task_thread_name);
   if (auto display = open_display(); !display) return display;
   auto extension_dir = find_web_extension_dir();
   if (!extension_dir) return extension_dir.error();
@@ -77,7 +79,7 @@ Result<void> DesktopBackend::init(App& app) {
     auto dir = app.app_data_dir();
     if (!dir) return Error{"the window state has no place: " + dir.error().message};
     window_state_ =
-        std::make_unique<WindowStateKeeper>(WindowStateFile(*dir / window_state_file_name, *flags));
+        std::make_unique<WindowStateKeeper>(WindowStateFile(*dir / WINDOW_STATE_FILE_NAME, *flags));
   }
   return ok();
 }
@@ -116,7 +118,7 @@ void DesktopBackend::activate() {
   }
   // After the setup hook has made its first choice, as the links of a
   // launch arrive elsewhere; off the main loop, like any opened URL.
-  runtime_.spawn([app = app_->handle()] { deliver_launch_deep_links(*app); });
+  runtime_->spawn([app = app_->handle()] { deliver_launch_deep_links(*app); });
   std::lock_guard lock(exit_mutex_);
   if (exit_code_) application_->quit();
 }

@@ -34,7 +34,8 @@ class DesktopBackend : public Backend {
   explicit DesktopBackend(CommandRoute route = {});
   ~DesktopBackend() override;
 
-  Runtime& runtime() override { return runtime_; }
+  // From init() on.
+  Runtime& runtime() override { return *runtime_; }
   ComponentHooks components() const override { return component_hooks(); }
   Result<void> init(App& app) override;
   Result<std::shared_ptr<WindowImpl>> create_window(App& app,
@@ -80,7 +81,7 @@ class DesktopBackend : public Backend {
   void activate();
   void second_instance(std::vector<std::string> args, std::string cwd);
 
-  WorkerRuntime runtime_;
+  std::unique_ptr<WorkerRuntime> runtime_;
   CommandRoute route_;
   std::optional<std::filesystem::path> data_root_;
   std::optional<std::filesystem::path> config_root_;

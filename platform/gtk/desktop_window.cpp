@@ -637,8 +637,8 @@ void DesktopWindow::watch_devtools_key(GtkWindow* window) {
   // Ahead of the page, as browsers do: the page never sees the key.
   auto pressed = +[](GtkWidget*, GdkEventKey* event, gpointer data) -> gboolean {
     return guarded([&]() -> gboolean {
-      constexpr auto mods = GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK;
-      if ((event->state & mods) != (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) return FALSE;
+      constexpr auto MODS = GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK;
+      if ((event->state & MODS) != (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) return FALSE;
       if (gdk_keyval_to_lower(event->keyval) != GDK_KEY_i) return FALSE;
       auto target = weak_target<DesktopWindow>(data);
       return target && target->web_view_ && toggle_inspector(target->web_view_);

@@ -12,7 +12,7 @@
 namespace platform::gtk {
 namespace {
 
-constexpr char state_key[] = "desktop-file-drag";
+constexpr char STATE_KEY[] = "desktop-file-drag";
 
 struct StrvFree {
   void operator()(char** strings) const { g_strfreev(strings); }
@@ -64,7 +64,7 @@ struct DragState {
 };
 
 DragState* state_of(gpointer widget) {
-  return widget ? static_cast<DragState*>(g_object_get_data(G_OBJECT(widget), state_key)) : nullptr;
+  return widget ? static_cast<DragState*>(g_object_get_data(G_OBJECT(widget), STATE_KEY)) : nullptr;
 }
 
 // Local files of a text/uri-list, in its order; other URIs are no files here.
@@ -167,7 +167,7 @@ void drag_left(GtkWidget* widget, GdkDragContext* drag, guint, gpointer) {
 
 void watch_file_drags(GtkWidget* view, std::function<void(const FileDrag&)> report) {
   install_hooks();
-  g_object_set_data_full(G_OBJECT(view), state_key, new DragState(std::move(report)),
+  g_object_set_data_full(G_OBJECT(view), STATE_KEY, new DragState(std::move(report)),
                          [](gpointer data) { delete static_cast<DragState*>(data); });
   g_signal_connect(view, "drag-data-received", G_CALLBACK(data_received), nullptr);
   g_signal_connect(view, "drag-leave", G_CALLBACK(drag_left), nullptr);

@@ -96,7 +96,7 @@ void maximize(const Target& target, GVariant*) {
     gtk_window_maximize(window);
 }
 
-struct ActionSpec {
+struct ActionRow {
   const char* name;
   Action run;  // null: shown greyed, never run
   const GVariantType* parameter;
@@ -110,7 +110,7 @@ struct Binding {
 }  // namespace
 
 void install_menu_actions(GtkApplication* application, App& app) {
-  static const std::array<ActionSpec, 15> SPECS = {{
+  static const std::array<ActionRow, 15> actions = {{
       {MENU_ITEM_ACTION, choose, G_VARIANT_TYPE_STRING},
       {DISABLED_MENU_ITEM_ACTION, nullptr, G_VARIANT_TYPE_STRING},
       {predefined_action(PredefinedKind::about), about, nullptr},
@@ -127,9 +127,9 @@ void install_menu_actions(GtkApplication* application, App& app) {
       {predefined_action(PredefinedKind::minimize), minimize, nullptr},
       {predefined_action(PredefinedKind::maximize), maximize, nullptr},
   }};
-  for (const auto& spec : SPECS) {
-    GObjectPtr<GSimpleAction> action(g_simple_action_new(spec.name, spec.parameter));
-    if (!spec.run) {
+  for (const auto& row : actions) {
+    GObjectPtr<GSimpleAction> action(g_simple_action_new(row.name, row.parameter));
+    if (!row.run) {
       g_simple_action_set_enabled(action.get(), FALSE);
     } else {
       g_signal_connect_data(
@@ -140,7 +140,7 @@ void install_menu_actions(GtkApplication* application, App& app) {
               binding->run(binding->target, parameter);
             });
           }),
-          new Binding{{application, &app}, spec.run},
+          new Binding{{application, &app}, row.run},
           [](gpointer data, GClosure*) { delete static_cast<Binding*>(data); }, GConnectFlags{});
     }
     g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(action.get()));

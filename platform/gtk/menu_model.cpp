@@ -7,7 +7,7 @@
 namespace platform::gtk {
 namespace {
 
-struct PredefinedSpec {
+struct PredefinedRow {
   PredefinedKind kind;
   const char* action;  // null where this desktop lacks the kind
   const char* label;
@@ -16,27 +16,27 @@ struct PredefinedSpec {
 
 // GTK's own labels and key equivalents for the kinds.
 constexpr std::array PREDEFINED = {
-    PredefinedSpec{PredefinedKind::about, "about", "_About", nullptr},
-    PredefinedSpec{PredefinedKind::services, nullptr, nullptr, nullptr},
-    PredefinedSpec{PredefinedKind::hide, "hide", "_Hide", nullptr},
-    PredefinedSpec{PredefinedKind::hide_others, nullptr, nullptr, nullptr},
-    PredefinedSpec{PredefinedKind::show_all, nullptr, nullptr, nullptr},
-    PredefinedSpec{PredefinedKind::quit, "quit", "_Quit", "<Control>q"},
-    PredefinedSpec{PredefinedKind::close_window, "close-window", "_Close Window", "<Control>w"},
-    PredefinedSpec{PredefinedKind::undo, "undo", "_Undo", "<Control>z"},
-    PredefinedSpec{PredefinedKind::redo, "redo", "_Redo", "<Control><Shift>z"},
-    PredefinedSpec{PredefinedKind::cut, "cut", "Cu_t", "<Control>x"},
-    PredefinedSpec{PredefinedKind::copy, "copy", "_Copy", "<Control>c"},
-    PredefinedSpec{PredefinedKind::paste, "paste", "_Paste", "<Control>v"},
-    PredefinedSpec{PredefinedKind::select_all, "select-all", "Select _All", "<Control>a"},
-    PredefinedSpec{PredefinedKind::fullscreen, "fullscreen", "_Full Screen", "F11"},
-    PredefinedSpec{PredefinedKind::minimize, "minimize", "Mi_nimize", nullptr},
-    PredefinedSpec{PredefinedKind::maximize, "maximize", "Ma_ximize", nullptr},
+    PredefinedRow{PredefinedKind::about, "about", "_About", nullptr},
+    PredefinedRow{PredefinedKind::services, nullptr, nullptr, nullptr},
+    PredefinedRow{PredefinedKind::hide, "hide", "_Hide", nullptr},
+    PredefinedRow{PredefinedKind::hide_others, nullptr, nullptr, nullptr},
+    PredefinedRow{PredefinedKind::show_all, nullptr, nullptr, nullptr},
+    PredefinedRow{PredefinedKind::quit, "quit", "_Quit", "<Control>q"},
+    PredefinedRow{PredefinedKind::close_window, "close-window", "_Close Window", "<Control>w"},
+    PredefinedRow{PredefinedKind::undo, "undo", "_Undo", "<Control>z"},
+    PredefinedRow{PredefinedKind::redo, "redo", "_Redo", "<Control><Shift>z"},
+    PredefinedRow{PredefinedKind::cut, "cut", "Cu_t", "<Control>x"},
+    PredefinedRow{PredefinedKind::copy, "copy", "_Copy", "<Control>c"},
+    PredefinedRow{PredefinedKind::paste, "paste", "_Paste", "<Control>v"},
+    PredefinedRow{PredefinedKind::select_all, "select-all", "Select _All", "<Control>a"},
+    PredefinedRow{PredefinedKind::fullscreen, "fullscreen", "_Full Screen", "F11"},
+    PredefinedRow{PredefinedKind::minimize, "minimize", "Mi_nimize", nullptr},
+    PredefinedRow{PredefinedKind::maximize, "maximize", "Ma_ximize", nullptr},
 };
 
-const PredefinedSpec& spec_of(PredefinedKind kind) {
-  for (const auto& spec : PREDEFINED)
-    if (spec.kind == kind) return spec;
+const PredefinedRow& row_of(PredefinedKind kind) {
+  for (const auto& row : PREDEFINED)
+    if (row.kind == kind) return row;
   return PREDEFINED[0];
 }
 
@@ -123,14 +123,14 @@ struct ModelBuilder {
     if (const auto* check = std::get_if<CheckMenuItem>(&entry))
       return Error{"the check item `" + check->id + "` can only be shown in a tray menu"};
     if (const auto* predefined = std::get_if<PredefinedItem>(&entry)) {
-      const PredefinedSpec& spec = spec_of(predefined->kind);
-      if (!spec.action) return GObjectPtr<GMenuItem>();
-      const std::string label = predefined->label ? literal_label(*predefined->label) : spec.label;
-      const std::string action = std::string("app.") + spec.action;
+      const PredefinedRow& row = row_of(predefined->kind);
+      if (!row.action) return GObjectPtr<GMenuItem>();
+      const std::string label = predefined->label ? literal_label(*predefined->label) : row.label;
+      const std::string action = std::string("app.") + row.action;
       GObjectPtr<GMenuItem> item(g_menu_item_new(label.c_str(), action.c_str()));
-      if (spec.accelerator) {
-        g_menu_item_set_attribute(item.get(), "accel", "s", spec.accelerator);
-        accels.push_back({action, spec.accelerator});
+      if (row.accelerator) {
+        g_menu_item_set_attribute(item.get(), "accel", "s", row.accelerator);
+        accels.push_back({action, row.accelerator});
       }
       return item;
     }
@@ -151,7 +151,7 @@ struct ModelBuilder {
 }  // namespace
 
 const char* predefined_action(PredefinedKind kind) {
-  const char* action = spec_of(kind).action;
+  const char* action = row_of(kind).action;
   return action ? action : "";
 }
 

@@ -9,11 +9,11 @@
 namespace platform::gtk {
 namespace {
 
-constexpr char fdo_name[] = "org.freedesktop.Notifications";
-constexpr char fdo_path[] = "/org/freedesktop/Notifications";
-constexpr char fdo_interface[] = "org.freedesktop.Notifications";
-constexpr char gtk_name[] = "org.gtk.Notifications";
-constexpr int call_timeout_ms = 5000;
+constexpr char FDO_NAME[] = "org.freedesktop.Notifications";
+constexpr char FDO_PATH[] = "/org/freedesktop/Notifications";
+constexpr char FDO_INTERFACE[] = "org.freedesktop.Notifications";
+constexpr char GTK_NAME[] = "org.gtk.Notifications";
+constexpr int CALL_TIMEOUT_MS = 5000;
 
 // GLib sends GNotifications through the portal inside a sandbox.
 bool sandboxed() { return g_file_test("/.flatpak-info", G_FILE_TEST_EXISTS); }
@@ -21,7 +21,7 @@ bool sandboxed() { return g_file_test("/.flatpak-info", G_FILE_TEST_EXISTS); }
 bool has_owner(GDBusConnection* bus, const char* name) {
   GVariantPtr reply(g_dbus_connection_call_sync(
       bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-      g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, call_timeout_ms,
+      g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, CALL_TIMEOUT_MS,
       nullptr, nullptr));
   gboolean owned = FALSE;
   if (reply) g_variant_get(reply.get(), "(b)", &owned);
@@ -35,8 +35,8 @@ Error dbus_error(GError* raw, const char* what) {
 
 bool reads_markup(GDBusConnection* bus) {
   GVariantPtr reply(g_dbus_connection_call_sync(
-      bus, fdo_name, fdo_path, fdo_interface, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
-      G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr, nullptr));
+      bus, FDO_NAME, FDO_PATH, FDO_INTERFACE, "GetCapabilities", nullptr, G_VARIANT_TYPE("(as)"),
+      G_DBUS_CALL_FLAGS_NONE, CALL_TIMEOUT_MS, nullptr, nullptr));
   if (!reply) return false;
   GVariantIter* capabilities = nullptr;
   g_variant_get(reply.get(), "(as)", &capabilities);
@@ -78,7 +78,7 @@ Result<void> DesktopNotifier::send(const Notification& notification) {
   GError* raw = nullptr;
   GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
   if (!bus) return dbus_error(raw, "no session bus");
-  if (sandboxed() || has_owner(bus.get(), gtk_name)) {
+  if (sandboxed() || has_owner(bus.get(), GTK_NAME)) {
     bool sent = false;
     run_on_main_and_wait([&] {
       GApplication* app = notifying_application();
@@ -114,10 +114,10 @@ Result<void> DesktopNotifier::send_freedesktop(GDBusConnection* bus,
   g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(1));
   GError* raw = nullptr;
   GVariantPtr reply(g_dbus_connection_call_sync(
-      bus, fdo_name, fdo_path, fdo_interface, "Notify",
+      bus, FDO_NAME, FDO_PATH, FDO_INTERFACE, "Notify",
       g_variant_new("(susssasa{sv}i)", app_name_.c_str(), replaces, icon_.theme_name.c_str(),
                     notification.title.c_str(), escaped.get(), nullptr, &hints, -1),
-      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr, &raw));
+      G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, CALL_TIMEOUT_MS, nullptr, &raw));
   if (!reply) return dbus_error(raw, "the notification was not shown");
   guint32 server_id = 0;
   g_variant_get(reply.get(), "(u)", &server_id);
@@ -146,9 +146,9 @@ Result<void> DesktopNotifier::withdraw(const std::string& id) {
   GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
   if (!bus) return dbus_error(raw, "no session bus");
   GVariantPtr reply(
-      g_dbus_connection_call_sync(bus.get(), fdo_name, fdo_path, fdo_interface, "CloseNotification",
+      g_dbus_connection_call_sync(bus.get(), FDO_NAME, FDO_PATH, FDO_INTERFACE, "CloseNotification",
                                   g_variant_new("(u)", *server_id), nullptr, G_DBUS_CALL_FLAGS_NONE,
-                                  call_timeout_ms, nullptr, &raw));
+                                  CALL_TIMEOUT_MS, nullptr, &raw));
   if (!reply) return dbus_error(raw, "the notification was not withdrawn");
   return ok();
 }

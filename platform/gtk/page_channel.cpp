@@ -23,7 +23,7 @@ namespace messages = page_messages;
 // inherited from another document (about:blank, about:srcdoc) speaks for
 // none, whatever its URL says.
 std::string speaking_url(const char* url, std::string_view origin) {
-  if (is_app_page(url)) return origin == app_origin ? url : "";
+  if (is_app_page(url)) return origin == APP_ORIGIN ? url : "";
   auto parsed = url::Url::parse(url);
   if (!parsed) return "";
   const url::Origin own = parsed->origin();
@@ -50,8 +50,8 @@ class PendingReply {
     run_on_main([message, resolved, text = to_json_text(value)] {
       webkit_user_message_send_reply(
           message.get(), webkit_user_message_new(
-                             messages::invoke_reply,
-                             g_variant_new(messages::invoke_reply_format, resolved, text.c_str())));
+                             messages::INVOKE_REPLY,
+                             g_variant_new(messages::INVOKE_REPLY_FORMAT, resolved, text.c_str())));
     });
   }
 
@@ -64,10 +64,10 @@ class PendingReply {
 bool receive_page_message(WebKitUserMessage* message, App& app, const std::string& window_label,
                           const CommandRoute& route) {
   assert_main_thread();
-  if (g_strcmp0(webkit_user_message_get_name(message), messages::invoke) != 0) return false;
+  if (g_strcmp0(webkit_user_message_get_name(message), messages::INVOKE) != 0) return false;
   auto reply = std::make_shared<PendingReply>(message);
   GVariant* parameters = webkit_user_message_get_parameters(message);
-  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(messages::invoke_format))) {
+  if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(messages::INVOKE_FORMAT))) {
     reply->send(false, Json("malformed command call"));
     return true;
   }
@@ -98,7 +98,7 @@ void send_event_to_page(WebKitWebView* view, const Event& event) {
   std::string payload = to_json_text(event.payload);
   webkit_web_view_send_message_to_page(
       view,
-      webkit_user_message_new(messages::event, g_variant_new(messages::event_format,
+      webkit_user_message_new(messages::EVENT, g_variant_new(messages::EVENT_FORMAT,
                                                              event.name.c_str(), payload.c_str())),
       nullptr, nullptr, nullptr);
 }

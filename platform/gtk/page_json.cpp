@@ -29,8 +29,8 @@ std::size_t nesting_depth(std::string_view text) {
 }  // namespace
 
 Result<Json> parse_page_json(std::string_view text) {
-  if (text.size() > max_page_json_bytes) return Error{"the JSON from the page is too large"};
-  if (nesting_depth(text) > max_page_json_depth)
+  if (text.size() > MAX_PAGE_JSON_BYTES) return Error{"the JSON from the page is too large"};
+  if (nesting_depth(text) > MAX_PAGE_JSON_DEPTH)
     return Error{"the JSON from the page is nested too deeply"};
   Json value = Json::parse(text, nullptr, false);
   if (value.is_discarded()) return Error{"the page sent malformed JSON"};

@@ -9,8 +9,8 @@ namespace platform::gtk {
 
 // Limits on JSON that comes from pages: nlohmann/json recurses on nesting
 // when it prints or frees a value, so deep input would overflow the stack.
-inline constexpr std::size_t max_page_json_bytes = 64 * 1024 * 1024;
-inline constexpr std::size_t max_page_json_depth = 128;
+inline constexpr std::size_t MAX_PAGE_JSON_BYTES = 64 * 1024 * 1024;
+inline constexpr std::size_t MAX_PAGE_JSON_DEPTH = 128;
 
 // Parses JSON text from a page within those limits.
 Result<Json> parse_page_json(std::string_view text);

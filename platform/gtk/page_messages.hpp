@@ -5,17 +5,17 @@ namespace platform::gtk::page_messages {
 
 // UI -> page, no reply: an event for the top frame's listeners.
 // Parameters "(ss)": event name, payload as JSON text.
-inline constexpr char event[] = "desktop.event";
-inline constexpr char event_format[] = "(ss)";
+inline constexpr char EVENT[] = "desktop.event";
+inline constexpr char EVENT_FORMAT[] = "(ss)";
 
 // Page -> UI: a command call. Parameters "(ssss)": command name, arguments as
 // JSON text, the calling document's own URL and its serialized origin.
-inline constexpr char invoke[] = "desktop.invoke";
-inline constexpr char invoke_format[] = "(ssss)";
+inline constexpr char INVOKE[] = "desktop.invoke";
+inline constexpr char INVOKE_FORMAT[] = "(ssss)";
 
 // The reply to an invoke. Parameters "(bs)": resolved or rejected, the
 // result or the error as JSON text.
-inline constexpr char invoke_reply[] = "desktop.invoke-reply";
-inline constexpr char invoke_reply_format[] = "(bs)";
+inline constexpr char INVOKE_REPLY[] = "desktop.invoke-reply";
+inline constexpr char INVOKE_REPLY_FORMAT[] = "(bs)";
 
 }  // namespace platform::gtk::page_messages

@@ -10,7 +10,7 @@ namespace platform::gtk {
 namespace {
 
 // Moves and resizes come in bursts; the file is written once they settle.
-constexpr guint save_delay_ms = 300;
+constexpr guint SAVE_DELAY_MS = 300;
 
 }  // namespace
 
@@ -102,7 +102,7 @@ void WindowStateKeeper::changed(Tracked& tracked) {
   capture(tracked);
   if (!file_.put(tracked.label, tracked.state) || pending_save_) return;
   pending_save_ = g_timeout_add(
-      save_delay_ms,
+      SAVE_DELAY_MS,
       +[](gpointer data) -> gboolean {
         guarded([&] {
           auto* keeper = static_cast<WindowStateKeeper*>(data);

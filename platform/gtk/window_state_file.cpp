@@ -7,7 +7,7 @@
 namespace platform::gtk {
 namespace {
 
-constexpr std::size_t max_window_state_bytes = 1024 * 1024;
+constexpr std::size_t MAX_WINDOW_STATE_BYTES = 1024 * 1024;
 
 template <class T>
 std::optional<T> read_field(const Json& object, const char* key) {
@@ -38,7 +38,7 @@ void WindowStateFile::load() {
   windows_.clear();
   // Anything but a sane regular file is no saved state: the start goes on
   // as on the first one.
-  auto text = read_small_file(file_, max_window_state_bytes);
+  auto text = read_small_file(file_, MAX_WINDOW_STATE_BYTES);
   if (!text) return;
   Json root = Json::parse(*text, nullptr, false);
   if (root.is_discarded() || !root.is_object()) return;

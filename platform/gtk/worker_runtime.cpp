@@ -15,16 +15,16 @@
 namespace platform::gtk {
 namespace {
 
-constexpr auto spare_worker_lifetime = std::chrono::seconds(30);
+constexpr auto SPARE_WORKER_LIFETIME = std::chrono::seconds(30);
 
 }  // namespace
 
 // Entries run in the order of their deadlines, entries with one deadline in
 // the order they came.
 struct WorkerRuntime::Pool {
-  Pool(const char* name, std::size_t bound) : thread_name(name), max_threads(bound) {}
+  Pool(std::string name, std::size_t bound) : thread_name(std::move(name)), max_threads(bound) {}
 
-  const char* const thread_name;
+  const std::string thread_name;
   const std::size_t max_threads;
   std::mutex mutex;
   std::condition_variable changed;
@@ -48,7 +48,8 @@ void start_worker(const std::shared_ptr<Pool>& pool) {
 }
 
 void worker_main(std::shared_ptr<Pool> pool) {
-  pthread_setname_np(pthread_self(), pool->thread_name);
+  // A name the system refuses (too long) leaves the thread its parent's.
+  pthread_setname_np(pthread_self(), pool->thread_name.c_str());
   std::unique_lock lock(pool->mutex);
   auto last_work = Clock::now();
   for (;;) {
@@ -77,7 +78,7 @@ void worker_main(std::shared_ptr<Pool> pool) {
     // Nothing due: wait for the first deadline, or for new entries. A spare
     // worker ends after a while without work; the last one stays while
     // entries wait.
-    const auto retire = last_work + spare_worker_lifetime;
+    const auto retire = last_work + SPARE_WORKER_LIFETIME;
     if (now >= retire && (pool->entries.empty() || pool->idle > 0)) break;
     auto until = retire;
     if (first != pool->entries.end() && first->first.first < until) until = first->first.first;
@@ -114,9 +115,9 @@ void shut_down(Pool& pool) {
 
 }  // namespace
 
-WorkerRuntime::WorkerRuntime()
-    : work_(std::make_shared<Pool>(work_thread_name, work_workers)),
-      tasks_(std::make_shared<Pool>(task_thread_name, task_workers)) {}
+WorkerRuntime::WorkerRuntime(std::string work_thread_name, std::string task_thread_name)
+    : work_(std::make_shared<Pool>(std::move(work_thread_name), WORK_WORKERS)),
+      tasks_(std::make_shared<Pool>(std::move(task_thread_name), TASK_WORKERS)) {}
 
 WorkerRuntime::~WorkerRuntime() {
   // Work still running finishes on its own thread, which keeps its pool.

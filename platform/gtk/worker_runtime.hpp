@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "platform/core/runtime.hpp"
 
@@ -13,13 +14,11 @@ namespace platform::gtk {
 // while without any.
 class WorkerRuntime : public Runtime {
  public:
-  static constexpr std::size_t work_workers = 16;
-  static constexpr std::size_t task_workers = 4;
-  // The names their threads carry.
-  static constexpr char work_thread_name[] = "vq-work";
-  static constexpr char task_thread_name[] = "vq-task";
+  static constexpr std::size_t WORK_WORKERS = 16;
+  static constexpr std::size_t TASK_WORKERS = 4;
 
-  WorkerRuntime();
+  // The names the threads of each pool carry.
+  WorkerRuntime(std::string work_thread_name, std::string task_thread_name);
   ~WorkerRuntime() override;
 
   Instant now() const override;

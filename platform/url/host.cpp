@@ -51,7 +51,7 @@ bool is_ascii(std::string_view text) {
 
 // Any number from here on fails every check of the IPv4 parser, so the
 // number parser stops growing there instead of overflowing.
-constexpr std::uint64_t kIpv4NumberCeiling = std::uint64_t(1) << 32;
+constexpr std::uint64_t IPV4_NUMBER_CEILING = std::uint64_t(1) << 32;
 
 struct Ipv4Number {
   std::uint64_t value;
@@ -90,7 +90,7 @@ std::optional<Ipv4Number> parse_ipv4_number(std::string_view input) {
     } else {
       return std::nullopt;
     }
-    output = std::min(output * radix + digit, kIpv4NumberCeiling);
+    output = std::min(output * radix + digit, IPV4_NUMBER_CEILING);
   }
   // 9. Return (output, validationError).
   return Ipv4Number{output, validation_error};
@@ -263,7 +263,7 @@ std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
   // 4. Let pointer be a pointer for input.
   std::size_t pointer = 0;
   auto c = [&]() -> char32_t {
-    return pointer < input.size() ? static_cast<unsigned char>(input[pointer]) : kEof;
+    return pointer < input.size() ? static_cast<unsigned char>(input[pointer]) : EOF_CODE_POINT;
   };
   // 5. If c is U+003A (:):
   if (c() == ':') {
@@ -275,7 +275,7 @@ std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
     compress = ++piece_index;
   }
   // 6. While c is not the EOF code point:
-  while (c() != kEof) {
+  while (c() != EOF_CODE_POINT) {
     // 1. If pieceIndex is 8, IPv6-too-many-pieces validation error, return failure.
     if (piece_index == 8) return std::nullopt;
     // 2. If c is U+003A (:):
@@ -307,7 +307,7 @@ std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
       // 4. Let numbersSeen be 0.
       int numbers_seen = 0;
       // 5. While c is not the EOF code point:
-      while (c() != kEof) {
+      while (c() != EOF_CODE_POINT) {
         // 1. Let ipv4Piece be null.
         std::optional<unsigned> ipv4_piece;
         // 2. If numbersSeen is greater than 0: a "." must follow, unless four were seen.
@@ -354,8 +354,8 @@ std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
     if (c() == ':') {
       // 6. Otherwise, if c is U+003A (:): increase pointer by 1; EOF then is failure.
       ++pointer;
-      if (c() == kEof) return std::nullopt;
-    } else if (c() != kEof) {
+      if (c() == EOF_CODE_POINT) return std::nullopt;
+    } else if (c() != EOF_CODE_POINT) {
       // 7. Otherwise, if c is not the EOF code point, IPv6-invalid-code-point, return failure.
       return std::nullopt;
     }
@@ -390,7 +390,7 @@ std::optional<std::string> parse_opaque_host(std::string_view input) {
   // 4. Return the UTF-8 percent-encoding of input using the C0 control percent-encode set.
   std::string output;
   output.reserve(input.size());
-  utf8_percent_encode(input, EncodeSet::C0Control, output);
+  utf8_percent_encode(input, EncodeSet::c0_control, output);
   return output;
 }
 

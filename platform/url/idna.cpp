@@ -28,7 +28,7 @@ const UIDNA* uts46() {
 
 // ICU always reports these; they are errors only with CheckHyphens or
 // VerifyDnsLength, which are off.
-constexpr std::uint32_t kIgnoredErrors =
+constexpr std::uint32_t IGNORED_ERRORS =
     UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
     UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
 
@@ -51,7 +51,7 @@ Result<std::string> unicode_to_ascii(std::string_view domain) {
       output.resize(std::size_t(length));
       continue;
     }
-    if (U_FAILURE(status) || (info.errors & ~kIgnoredErrors) != 0) {
+    if (U_FAILURE(status) || (info.errors & ~IGNORED_ERRORS) != 0) {
       return Error{"invalid international domain name (domain-to-ASCII)"};
     }
     output.resize(std::size_t(length));

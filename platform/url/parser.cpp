@@ -11,26 +11,26 @@ namespace platform::url::detail {
 namespace {
 
 enum class State {
-  SchemeStart,
-  Scheme,
-  NoScheme,
-  SpecialRelativeOrAuthority,
-  PathOrAuthority,
-  Relative,
-  RelativeSlash,
-  SpecialAuthoritySlashes,
-  SpecialAuthorityIgnoreSlashes,
-  Authority,
-  Host,
-  Port,
-  File,
-  FileSlash,
-  FileHost,
-  PathStart,
-  Path,
-  OpaquePath,
-  Query,
-  Fragment,
+  scheme_start,
+  scheme,
+  no_scheme,
+  special_relative_or_authority,
+  path_or_authority,
+  relative,
+  relative_slash,
+  special_authority_slashes,
+  special_authority_ignore_slashes,
+  authority,
+  host,
+  port,
+  file,
+  file_slash,
+  file_host,
+  path_start,
+  path,
+  opaque_path,
+  query,
+  fragment,
 };
 
 bool ascii_case_insensitive_equal(std::string_view a, std::string_view b) {
@@ -139,7 +139,7 @@ std::u32string_view Parser::substring_from(std::ptrdiff_t pointer) const {
 
 Result<Url> Parser::run() {
   // 4. Let state be the scheme start state (there is no state override here).
-  State state = State::SchemeStart;
+  State state = State::scheme_start;
   // 5. The encoding is UTF-8.
   // 6. Let buffer be the empty string (held as UTF-8).
   std::string buffer;
@@ -157,24 +157,24 @@ Result<Url> Parser::run() {
   // 9. Keep running the state machine. If after a run pointer points to the
   // EOF code point, stop; otherwise increase pointer by 1 and continue.
   for (;; ++pointer) {
-    const char32_t c = pointer < length ? input_[pointer] : kEof;
+    const char32_t c = pointer < length ? input_[pointer] : EOF_CODE_POINT;
     switch (state) {
       // https://url.spec.whatwg.org/#scheme-start-state
-      case State::SchemeStart:
+      case State::scheme_start:
         if (is_ascii_alpha(c)) {
           // 1. If c is an ASCII alpha, append c, lowercased, to buffer, and set
           // state to scheme state.
           buffer += char(ascii_lowercase(c));
-          state = State::Scheme;
+          state = State::scheme;
         } else {
           // 2. Otherwise, set state to no scheme state and decrease pointer by 1.
-          state = State::NoScheme;
+          state = State::no_scheme;
           --pointer;
         }
         break;
 
       // https://url.spec.whatwg.org/#scheme-state
-      case State::Scheme:
+      case State::scheme:
         if (is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.') {
           // 1. If c is an ASCII alphanumeric, +, -, or ., append c, lowercased, to buffer.
           buffer += char(ascii_lowercase(c));
@@ -186,37 +186,37 @@ Result<Url> Parser::run() {
           buffer.clear();
           if (url_.scheme_ == "file") {
             // 5. If url's scheme is "file", set state to file state.
-            state = State::File;
+            state = State::file;
           } else if (special_ && base_ && base_->scheme_ == url_.scheme_) {
             // 6. Otherwise, if url is special, base is non-null, and base's scheme
             // is url's scheme, set state to special relative or authority state.
-            state = State::SpecialRelativeOrAuthority;
+            state = State::special_relative_or_authority;
           } else if (special_) {
             // 7. Otherwise, if url is special, set state to special authority slashes state.
-            state = State::SpecialAuthoritySlashes;
+            state = State::special_authority_slashes;
           } else if (remaining_starts_with('/')) {
             // 8. Otherwise, if remaining starts with an U+002F (/), set state to
             // path or authority state and increase pointer by 1.
-            state = State::PathOrAuthority;
+            state = State::path_or_authority;
             ++pointer;
           } else {
             // 9. Otherwise, set url's path to the empty string and set state to
             // opaque path state.
             url_.path_.clear();
             url_.opaque_path_ = true;
-            state = State::OpaquePath;
+            state = State::opaque_path;
           }
         } else {
           // 3. Otherwise, set buffer to the empty string, state to no scheme
           // state, and start over (from the first code point in input).
           buffer.clear();
-          state = State::NoScheme;
+          state = State::no_scheme;
           pointer = -1;
         }
         break;
 
       // https://url.spec.whatwg.org/#no-scheme-state
-      case State::NoScheme:
+      case State::no_scheme:
         if (!base_ || (base_->opaque_path_ && c != '#')) {
           // 1. If base is null, or base has an opaque path and c is not U+0023
           // (#), missing-scheme-non-relative-URL validation error, return failure.
@@ -230,57 +230,57 @@ Result<Url> Parser::run() {
           url_.opaque_path_ = true;
           url_.query_ = base_->query_;
           url_.fragment_.emplace();
-          state = State::Fragment;
+          state = State::fragment;
         } else if (base_->scheme_ != "file") {
           // 3. Otherwise, if base's scheme is not "file", set state to relative
           // state and decrease pointer by 1.
-          state = State::Relative;
+          state = State::relative;
           --pointer;
         } else {
           // 4. Otherwise, set state to file state and decrease pointer by 1.
-          state = State::File;
+          state = State::file;
           --pointer;
         }
         break;
 
       // https://url.spec.whatwg.org/#special-relative-or-authority-state
-      case State::SpecialRelativeOrAuthority:
+      case State::special_relative_or_authority:
         if (c == '/' && remaining_starts_with('/')) {
           // 1. If c is U+002F (/) and remaining starts with U+002F (/), then set
           // state to special authority ignore slashes state and increase pointer by 1.
-          state = State::SpecialAuthorityIgnoreSlashes;
+          state = State::special_authority_ignore_slashes;
           ++pointer;
         } else {
           // 2. Otherwise, set state to relative state and decrease pointer by 1.
-          state = State::Relative;
+          state = State::relative;
           --pointer;
         }
         break;
 
       // https://url.spec.whatwg.org/#path-or-authority-state
-      case State::PathOrAuthority:
+      case State::path_or_authority:
         if (c == '/') {
           // 1. If c is U+002F (/), then set state to authority state.
-          state = State::Authority;
+          state = State::authority;
         } else {
           // 2. Otherwise, set state to path state, and decrease pointer by 1.
-          state = State::Path;
+          state = State::path;
           --pointer;
         }
         break;
 
       // https://url.spec.whatwg.org/#relative-state
-      case State::Relative:
+      case State::relative:
         // 1. Assert: base's scheme is not "file".
         // 2. Set url's scheme to base's scheme.
         set_scheme(base_->scheme_);
         if (c == '/') {
           // 3. If c is U+002F (/), then set state to relative slash state.
-          state = State::RelativeSlash;
+          state = State::relative_slash;
         } else if (special_ && c == '\\') {
           // 4. Otherwise, if url is special and c is U+005C (\), set state to
           // relative slash state.
-          state = State::RelativeSlash;
+          state = State::relative_slash;
         } else {
           // 5. Otherwise:
           // 1. Set url's username, password, host, port, path and query to base's.
@@ -294,33 +294,33 @@ Result<Url> Parser::run() {
             // 2. If c is U+003F (?), then set url's query to the empty string,
             // and state to query state.
             url_.query_.emplace();
-            state = State::Query;
+            state = State::query;
           } else if (c == '#') {
             // 3. Otherwise, if c is U+0023 (#), set url's fragment to the empty
             // string and state to fragment state.
             url_.fragment_.emplace();
-            state = State::Fragment;
-          } else if (c != kEof) {
+            state = State::fragment;
+          } else if (c != EOF_CODE_POINT) {
             // 4. Otherwise, if c is not the EOF code point: set url's query to
             // null, shorten url's path, set state to path state and decrease
             // pointer by 1.
             url_.query_.reset();
             shorten_path();
-            state = State::Path;
+            state = State::path;
             --pointer;
           }
         }
         break;
 
       // https://url.spec.whatwg.org/#relative-slash-state
-      case State::RelativeSlash:
+      case State::relative_slash:
         if (special_ && (c == '/' || c == '\\')) {
           // 1. If url is special and c is U+002F (/) or U+005C (\), then set
           // state to special authority ignore slashes state.
-          state = State::SpecialAuthorityIgnoreSlashes;
+          state = State::special_authority_ignore_slashes;
         } else if (c == '/') {
           // 2. Otherwise, if c is U+002F (/), then set state to authority state.
-          state = State::Authority;
+          state = State::authority;
         } else {
           // 3. Otherwise, set url's username, password, host and port to base's,
           // state to path state, and then, decrease pointer by 1.
@@ -328,39 +328,39 @@ Result<Url> Parser::run() {
           url_.password_ = base_->password_;
           url_.host_ = base_->host_;
           url_.port_ = base_->port_;
-          state = State::Path;
+          state = State::path;
           --pointer;
         }
         break;
 
       // https://url.spec.whatwg.org/#special-authority-slashes-state
-      case State::SpecialAuthoritySlashes:
+      case State::special_authority_slashes:
         if (c == '/' && remaining_starts_with('/')) {
           // 1. If c is U+002F (/) and remaining starts with U+002F (/), then set
           // state to special authority ignore slashes state and increase pointer by 1.
-          state = State::SpecialAuthorityIgnoreSlashes;
+          state = State::special_authority_ignore_slashes;
           ++pointer;
         } else {
           // 2. Otherwise, set state to special authority ignore slashes state and
           // decrease pointer by 1.
-          state = State::SpecialAuthorityIgnoreSlashes;
+          state = State::special_authority_ignore_slashes;
           --pointer;
         }
         break;
 
       // https://url.spec.whatwg.org/#special-authority-ignore-slashes-state
-      case State::SpecialAuthorityIgnoreSlashes:
+      case State::special_authority_ignore_slashes:
         // 1. If c is neither U+002F (/) nor U+005C (\), then set state to
         // authority state and decrease pointer by 1.
         // 2. Otherwise, the slash is skipped (a validation error only).
         if (c != '/' && c != '\\') {
-          state = State::Authority;
+          state = State::authority;
           --pointer;
         }
         break;
 
       // https://url.spec.whatwg.org/#authority-state
-      case State::Authority:
+      case State::authority:
         if (c == '@') {
           // 1. If c is U+0040 (@), then:
           // 2. If atSignSeen is true, then prepend "%40" to buffer.
@@ -376,11 +376,12 @@ Result<Url> Parser::run() {
               continue;
             }
             std::string& target = password_token_seen ? url_.password_ : url_.username_;
-            utf8_percent_encode(std::string_view(buffer).substr(i, 1), EncodeSet::Userinfo, target);
+            utf8_percent_encode(std::string_view(buffer).substr(i, 1), EncodeSet::userinfo, target);
           }
           // 5. Set buffer to the empty string.
           buffer.clear();
-        } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special_ && c == '\\')) {
+        } else if (c == EOF_CODE_POINT || c == '/' || c == '?' || c == '#' ||
+                   (special_ && c == '\\')) {
           // 2. Otherwise, if c is the EOF code point, /, ?, or #, or url is
           // special and c is U+005C (\):
           // 1. If atSignSeen is true and buffer is the empty string, host-missing
@@ -392,7 +393,7 @@ Result<Url> Parser::run() {
           // the empty string, and set state to host state.
           pointer -= static_cast<std::ptrdiff_t>(code_point_length(buffer)) + 1;
           buffer.clear();
-          state = State::Host;
+          state = State::host;
         } else {
           // 3. Otherwise, append c to buffer.
           append_utf8(c, buffer);
@@ -400,7 +401,7 @@ Result<Url> Parser::run() {
         break;
 
       // https://url.spec.whatwg.org/#host-state
-      case State::Host:
+      case State::host:
         // 1. There is no state override.
         if (c == ':' && !inside_brackets) {
           // 2. Otherwise, if c is U+003A (:) and insideBrackets is false:
@@ -413,8 +414,9 @@ Result<Url> Parser::run() {
           // 5. Set url's host to host, buffer to the empty string, and state to port state.
           url_.host_ = std::move(*host);
           buffer.clear();
-          state = State::Port;
-        } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special_ && c == '\\')) {
+          state = State::port;
+        } else if (c == EOF_CODE_POINT || c == '/' || c == '?' || c == '#' ||
+                   (special_ && c == '\\')) {
           // 3. Otherwise, if c is the EOF code point, /, ?, or #, or url is
           // special and c is U+005C (\), then decrease pointer by 1, and:
           --pointer;
@@ -429,7 +431,7 @@ Result<Url> Parser::run() {
           // path start state.
           url_.host_ = std::move(*host);
           buffer.clear();
-          state = State::PathStart;
+          state = State::path_start;
         } else {
           // 4. Otherwise: brackets open and close an IPv6 address; append c to buffer.
           if (c == '[') inside_brackets = true;
@@ -439,11 +441,12 @@ Result<Url> Parser::run() {
         break;
 
       // https://url.spec.whatwg.org/#port-state
-      case State::Port:
+      case State::port:
         if (is_ascii_digit(c)) {
           // 1. If c is an ASCII digit, append c to buffer.
           buffer += char(c);
-        } else if (c == kEof || c == '/' || c == '?' || c == '#' || (special_ && c == '\\')) {
+        } else if (c == EOF_CODE_POINT || c == '/' || c == '?' || c == '#' ||
+                   (special_ && c == '\\')) {
           // 2. Otherwise, if c is the EOF code point, /, ?, or #, or url is
           // special and c is U+005C (\):
           if (!buffer.empty()) {
@@ -466,7 +469,7 @@ Result<Url> Parser::run() {
             buffer.clear();
           }
           // 3. Set state to path start state and decrease pointer by 1.
-          state = State::PathStart;
+          state = State::path_start;
           --pointer;
         } else {
           // 3. Otherwise, port-invalid validation error, return failure.
@@ -475,14 +478,14 @@ Result<Url> Parser::run() {
         break;
 
       // https://url.spec.whatwg.org/#file-state
-      case State::File:
+      case State::file:
         // 1. Set url's scheme to "file".
         set_scheme("file");
         // 2. Set url's host to the empty string.
         url_.host_.emplace();
         if (c == '/' || c == '\\') {
           // 3. If c is U+002F (/) or U+005C (\), then set state to file slash state.
-          state = State::FileSlash;
+          state = State::file_slash;
         } else if (base_ && base_->scheme_ == "file") {
           // 4. Otherwise, if base is non-null and base's scheme is "file":
           // 1. Set url's host, path and query to base's.
@@ -493,13 +496,13 @@ Result<Url> Parser::run() {
             // 2. If c is U+003F (?), then set url's query to the empty string and
             // state to query state.
             url_.query_.emplace();
-            state = State::Query;
+            state = State::query;
           } else if (c == '#') {
             // 3. Otherwise, if c is U+0023 (#), set url's fragment to the empty
             // string and state to fragment state.
             url_.fragment_.emplace();
-            state = State::Fragment;
-          } else if (c != kEof) {
+            state = State::fragment;
+          } else if (c != EOF_CODE_POINT) {
             // 4. Otherwise, if c is not the EOF code point:
             // 1. Set url's query to null.
             url_.query_.reset();
@@ -512,21 +515,21 @@ Result<Url> Parser::run() {
               url_.path_.clear();
             }
             // 4. Set state to path state and decrease pointer by 1.
-            state = State::Path;
+            state = State::path;
             --pointer;
           }
         } else {
           // 5. Otherwise, set state to path state, and decrease pointer by 1.
-          state = State::Path;
+          state = State::path;
           --pointer;
         }
         break;
 
       // https://url.spec.whatwg.org/#file-slash-state
-      case State::FileSlash:
+      case State::file_slash:
         if (c == '/' || c == '\\') {
           // 1. If c is U+002F (/) or U+005C (\), then set state to file host state.
-          state = State::FileHost;
+          state = State::file_host;
         } else {
           // 2. Otherwise:
           if (base_ && base_->scheme_ == "file") {
@@ -544,25 +547,25 @@ Result<Url> Parser::run() {
             }
           }
           // 2. Set state to path state, and decrease pointer by 1.
-          state = State::Path;
+          state = State::path;
           --pointer;
         }
         break;
 
       // https://url.spec.whatwg.org/#file-host-state
-      case State::FileHost:
-        if (c == kEof || c == '/' || c == '\\' || c == '?' || c == '#') {
+      case State::file_host:
+        if (c == EOF_CODE_POINT || c == '/' || c == '\\' || c == '?' || c == '#') {
           // 1. If c is the EOF code point, /, \, ?, or #, then decrease pointer by 1 and then:
           --pointer;
           if (is_windows_drive_letter(buffer)) {
             // 1. If buffer is a Windows drive letter, set state to path state.
             // buffer is not reset here and instead used in the path state.
-            state = State::Path;
+            state = State::path;
           } else if (buffer.empty()) {
             // 2. Otherwise, if buffer is the empty string, then set url's host to
             // the empty string and state to path start state.
             url_.host_.emplace();
-            state = State::PathStart;
+            state = State::path_start;
           } else {
             // 3. Otherwise:
             // 1. Let host be the result of host parsing buffer with url is not special.
@@ -575,7 +578,7 @@ Result<Url> Parser::run() {
             url_.host_ = std::move(*host);
             // 6. Set buffer to the empty string and state to path start state.
             buffer.clear();
-            state = State::PathStart;
+            state = State::path_start;
           }
         } else {
           // 2. Otherwise, append c to buffer.
@@ -584,33 +587,33 @@ Result<Url> Parser::run() {
         break;
 
       // https://url.spec.whatwg.org/#path-start-state
-      case State::PathStart:
+      case State::path_start:
         if (special_) {
           // 1. If url is special: set state to path state, and if c is neither
           // U+002F (/) nor U+005C (\), then decrease pointer by 1.
-          state = State::Path;
+          state = State::path;
           if (c != '/' && c != '\\') --pointer;
         } else if (c == '?') {
           // 2. Otherwise, if c is U+003F (?), set url's query to the empty string
           // and state to query state.
           url_.query_.emplace();
-          state = State::Query;
+          state = State::query;
         } else if (c == '#') {
           // 3. Otherwise, if c is U+0023 (#), set url's fragment to the empty
           // string and state to fragment state.
           url_.fragment_.emplace();
-          state = State::Fragment;
-        } else if (c != kEof) {
+          state = State::fragment;
+        } else if (c != EOF_CODE_POINT) {
           // 4. Otherwise, if c is not the EOF code point: set state to path
           // state, and if c is not U+002F (/), then decrease pointer by 1.
-          state = State::Path;
+          state = State::path;
           if (c != '/') --pointer;
         }
         break;
 
       // https://url.spec.whatwg.org/#path-state
-      case State::Path:
-        if (c == kEof || c == '/' || (special_ && c == '\\') || c == '?' || c == '#') {
+      case State::path:
+        if (c == EOF_CODE_POINT || c == '/' || (special_ && c == '\\') || c == '?' || c == '#') {
           // 1. If c is the EOF code point or /, or url is special and c is \, or
           // c is ? or #:
           const bool slash = c == '/' || (special_ && c == '\\');
@@ -640,32 +643,32 @@ Result<Url> Parser::run() {
             // 6. If c is U+003F (?), then set url's query to the empty string and
             // state to query state.
             url_.query_.emplace();
-            state = State::Query;
+            state = State::query;
           } else if (c == '#') {
             // 7. If c is U+0023 (#), then set url's fragment to the empty string
             // and state to fragment state.
             url_.fragment_.emplace();
-            state = State::Fragment;
+            state = State::fragment;
           }
         } else {
           // 2. Otherwise: UTF-8 percent-encode c using the path percent-encode
           // set and append the result to buffer.
-          utf8_percent_encode(c, EncodeSet::Path, buffer);
+          utf8_percent_encode(c, EncodeSet::path, buffer);
         }
         break;
 
       // https://url.spec.whatwg.org/#cannot-be-a-base-url-path-state
-      case State::OpaquePath:
+      case State::opaque_path:
         if (c == '?') {
           // 1. If c is U+003F (?), then set url's query to the empty string and
           // state to query state.
           url_.query_.emplace();
-          state = State::Query;
+          state = State::query;
         } else if (c == '#') {
           // 2. Otherwise, if c is U+0023 (#), then set url's fragment to the
           // empty string and state to fragment state.
           url_.fragment_.emplace();
-          state = State::Fragment;
+          state = State::fragment;
         } else if (c == ' ') {
           // 3. Otherwise, if c is U+0020 SPACE: if remaining starts with ? or #,
           // then append "%20" to url's path; otherwise append U+0020 SPACE.
@@ -674,16 +677,16 @@ Result<Url> Parser::run() {
           } else {
             url_.path_ += ' ';
           }
-        } else if (c != kEof) {
+        } else if (c != EOF_CODE_POINT) {
           // 4. Otherwise, if c is not the EOF code point: UTF-8 percent-encode c
           // using the C0 control percent-encode set and append the result to
           // url's path.
-          utf8_percent_encode(c, EncodeSet::C0Control, url_.path_);
+          utf8_percent_encode(c, EncodeSet::c0_control, url_.path_);
         }
         break;
 
       // https://url.spec.whatwg.org/#query-state
-      case State::Query:
+      case State::query:
         // 1. The encoding is UTF-8.
         // 2-3. The standard collects the query in buffer and percent-encodes it
         // at # or the end; UTF-8 has no state between code points, so each one
@@ -693,18 +696,18 @@ Result<Url> Parser::run() {
           // 2.4. If c is U+0023 (#), then set url's fragment to the empty string
           // and state to fragment state.
           url_.fragment_.emplace();
-          state = State::Fragment;
-        } else if (c != kEof) {
-          utf8_percent_encode(c, special_ ? EncodeSet::SpecialQuery : EncodeSet::Query,
+          state = State::fragment;
+        } else if (c != EOF_CODE_POINT) {
+          utf8_percent_encode(c, special_ ? EncodeSet::special_query : EncodeSet::query,
                               *url_.query_);
         }
         break;
 
       // https://url.spec.whatwg.org/#fragment-state
-      case State::Fragment:
+      case State::fragment:
         // 1. If c is not the EOF code point: UTF-8 percent-encode c using the
         // fragment percent-encode set and append the result to url's fragment.
-        if (c != kEof) utf8_percent_encode(c, EncodeSet::Fragment, *url_.fragment_);
+        if (c != EOF_CODE_POINT) utf8_percent_encode(c, EncodeSet::fragment, *url_.fragment_);
         break;
     }
     if (pointer >= length) break;

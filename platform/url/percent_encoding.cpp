@@ -30,36 +30,36 @@ constexpr bool userinfo_set(char32_t c) {
          (c >= '[' && c <= ']') || c == '|';
 }
 
-constexpr int kSetCount = 6;
+constexpr int SET_COUNT = 6;
 
 // One bit per set for each ASCII code point, so a look-up is one load.
 constexpr std::array<std::uint8_t, 128> make_ascii_table() {
   std::array<std::uint8_t, 128> table{};
   for (char32_t c = 0; c < 128; ++c) {
-    bool in[kSetCount] = {c0_control_set(c),    fragment_set(c), query_set(c),
+    bool in[SET_COUNT] = {c0_control_set(c),    fragment_set(c), query_set(c),
                           special_query_set(c), path_set(c),     userinfo_set(c)};
-    for (int set = 0; set < kSetCount; ++set) {
+    for (int set = 0; set < SET_COUNT; ++set) {
       if (in[set]) table[c] |= std::uint8_t(1u << set);
     }
   }
   return table;
 }
 
-constexpr std::array<std::uint8_t, 128> kAsciiTable = make_ascii_table();
+constexpr std::array<std::uint8_t, 128> ASCII_TABLE = make_ascii_table();
 
-constexpr char kUpperHex[] = "0123456789ABCDEF";
+constexpr char UPPER_HEX[] = "0123456789ABCDEF";
 
 void percent_encode_byte(unsigned char byte, std::string& output) {
   output += '%';
-  output += kUpperHex[byte >> 4];
-  output += kUpperHex[byte & 0xF];
+  output += UPPER_HEX[byte >> 4];
+  output += UPPER_HEX[byte & 0xF];
 }
 
 }  // namespace
 
 bool in_encode_set(char32_t code_point, EncodeSet set) {
   if (code_point >= 128) return true;
-  return (kAsciiTable[code_point] >> static_cast<int>(set)) & 1;
+  return (ASCII_TABLE[code_point] >> static_cast<int>(set)) & 1;
 }
 
 int hex_digit_value(char32_t c) {

@@ -10,12 +10,12 @@ namespace platform::url::detail {
 
 // https://url.spec.whatwg.org/#percent-encode-set
 enum class EncodeSet {
-  C0Control,
-  Fragment,
-  Query,
-  SpecialQuery,
-  Path,
-  Userinfo,
+  c0_control,
+  fragment,
+  query,
+  special_query,
+  path,
+  userinfo,
 };
 
 // Whether the code point is in the percent-encode set. Every code point above
@@ -23,7 +23,7 @@ enum class EncodeSet {
 bool in_encode_set(char32_t code_point, EncodeSet set);
 
 // https://url.spec.whatwg.org/#eof-code-point: a value that no code point has.
-inline constexpr char32_t kEof = 0xFFFFFFFF;
+inline constexpr char32_t EOF_CODE_POINT = 0xFFFFFFFF;
 
 // https://url.spec.whatwg.org/#c0-control
 inline bool is_c0_control(char32_t c) { return c <= 0x1F; }

@@ -14,7 +14,7 @@ namespace platform::url {
 namespace {
 
 using detail::EncodeSet;
-using detail::kEof;
+using detail::EOF_CODE_POINT;
 using detail::Part;
 using detail::PartType;
 using detail::PatternOptions;
@@ -86,7 +86,7 @@ Result<std::string> canonicalize_protocol(std::string_view value) {
 // https://urlpattern.spec.whatwg.org/#canonicalize-a-username: set the username.
 Result<std::string> canonicalize_username(std::string_view value) {
   std::string output;
-  detail::utf8_percent_encode(value, EncodeSet::Userinfo, output);
+  detail::utf8_percent_encode(value, EncodeSet::userinfo, output);
   return output;
 }
 
@@ -103,12 +103,12 @@ Result<std::string> canonicalize_hostname(std::string_view value) {
   bool inside_brackets = false;
   std::string buffer;
   for (std::size_t pointer = 0;; ++pointer) {
-    const char32_t c = pointer < input.size() ? input[pointer] : kEof;
+    const char32_t c = pointer < input.size() ? input[pointer] : EOF_CODE_POINT;
     if (c == ':' && !inside_brackets) {
       // A port cannot come with a hostname alone.
       return Error{quoted(value) + " is not a valid hostname: it holds a port"};
     }
-    if (c == kEof || c == '/' || c == '?' || c == '#' || c == '\\') {
+    if (c == EOF_CODE_POINT || c == '/' || c == '?' || c == '#' || c == '\\') {
       // The host ends here; what follows belongs to other components.
       if (buffer.empty()) return Error{quoted(value) + " is not a valid hostname: it is empty"};
       Result<std::string> host = detail::parse_host(buffer, /*is_opaque=*/false);
@@ -173,10 +173,10 @@ Result<std::string> canonicalize_pathname(std::string_view value) {
   // The path start state takes the first slash.
   std::size_t pointer = !input.empty() && (input[0] == '/' || input[0] == '\\') ? 1 : 0;
   for (;; ++pointer) {
-    const char32_t c = pointer < input.size() ? input[pointer] : kEof;
+    const char32_t c = pointer < input.size() ? input[pointer] : EOF_CODE_POINT;
     // With a state override, "?" and "#" are path code points like others.
-    if (c == kEof || c == '/' || c == '\\') {
-      const bool slash = c != kEof;
+    if (c == EOF_CODE_POINT || c == '/' || c == '\\') {
+      const bool slash = c != EOF_CODE_POINT;
       if (is_double_dot_segment(buffer)) {
         if (!path.empty()) path.pop_back();
         if (!slash) path.emplace_back();
@@ -186,9 +186,9 @@ Result<std::string> canonicalize_pathname(std::string_view value) {
         path.push_back(std::move(buffer));
       }
       buffer.clear();
-      if (c == kEof) break;
+      if (c == EOF_CODE_POINT) break;
     } else {
-      detail::utf8_percent_encode(c, EncodeSet::Path, buffer);
+      detail::utf8_percent_encode(c, EncodeSet::path, buffer);
     }
   }
   std::string result;
@@ -206,10 +206,10 @@ Result<std::string> canonicalize_opaque_pathname(std::string_view value) {
     const char32_t c = input[pointer];
     if (c == '?' || c == '#') break;
     if (c == ' ') {
-      const char32_t next = pointer + 1 < input.size() ? input[pointer + 1] : kEof;
+      const char32_t next = pointer + 1 < input.size() ? input[pointer + 1] : EOF_CODE_POINT;
       result += next == '?' || next == '#' ? "%20" : " ";
     } else {
-      detail::utf8_percent_encode(c, EncodeSet::C0Control, result);
+      detail::utf8_percent_encode(c, EncodeSet::c0_control, result);
     }
   }
   return result;
@@ -220,7 +220,7 @@ Result<std::string> canonicalize_opaque_pathname(std::string_view value) {
 Result<std::string> canonicalize_search(std::string_view value) {
   std::string result;
   for (char32_t c : parser_input(value)) {
-    detail::utf8_percent_encode(c, EncodeSet::SpecialQuery, result);
+    detail::utf8_percent_encode(c, EncodeSet::special_query, result);
   }
   return result;
 }
@@ -229,14 +229,14 @@ Result<std::string> canonicalize_search(std::string_view value) {
 Result<std::string> canonicalize_hash(std::string_view value) {
   std::string result;
   for (char32_t c : parser_input(value))
-    detail::utf8_percent_encode(c, EncodeSet::Fragment, result);
+    detail::utf8_percent_encode(c, EncodeSet::fragment, result);
   return result;
 }
 
 // https://urlpattern.spec.whatwg.org/#default-options and its two siblings.
-constexpr PatternOptions kDefaultOptions{};
-constexpr PatternOptions kHostnameOptions{'.', 0, false};
-constexpr PatternOptions kPathnameOptions{'/', '/', false};
+constexpr PatternOptions DEFAULT_OPTIONS{};
+constexpr PatternOptions HOSTNAME_OPTIONS{'.', 0, false};
+constexpr PatternOptions PATHNAME_OPTIONS{'/', '/', false};
 
 // https://urlpattern.spec.whatwg.org/#component
 struct Component {
@@ -265,7 +265,7 @@ Result<Component> compile_component(const char* component, std::string_view inpu
   result.regexp = std::move(*regexp);
   result.names = std::move(generated.names);
   for (const Part& part : *parts) {
-    if (part.type == PartType::Regexp) result.has_regexp_groups = true;
+    if (part.type == PartType::regexp) result.has_regexp_groups = true;
   }
   return result;
 }
@@ -284,11 +284,11 @@ bool hostname_pattern_is_ipv6(std::string_view input) {
   return input[0] == '[' || ((input[0] == '{' || input[0] == '\\') && input[1] == '[');
 }
 
-enum class InitType { Pattern, Url };
+enum class InitType { pattern, url };
 
 // https://urlpattern.spec.whatwg.org/#process-a-base-url-string
 std::string process_base_url_string(std::string_view input, InitType type) {
-  if (type != InitType::Pattern) return std::string(input);
+  if (type != InitType::pattern) return std::string(input);
   return detail::escape_pattern_string(input);
 }
 
@@ -296,7 +296,7 @@ std::string process_base_url_string(std::string_view input, InitType type) {
 bool is_absolute_pathname(std::string_view input, InitType type) {
   if (input.empty()) return false;
   if (input[0] == '/') return true;
-  if (type == InitType::Url) return false;
+  if (type == InitType::url) return false;
   if (input.size() < 2) return false;
   return (input[0] == '\\' || input[0] == '{') && input[1] == '/';
 }
@@ -313,7 +313,7 @@ bool has_opaque_path(const Url& url) {
 // with the values to start from.
 Result<UrlPatternInit> process_init(const UrlPatternInit& init, InitType type,
                                     UrlPatternInit result) {
-  const bool pattern = type == InitType::Pattern;
+  const bool pattern = type == InitType::pattern;
   std::optional<Url> base;
   if (init.base_url) {
     Result<Url> parsed = Url::parse(*init.base_url);
@@ -424,36 +424,36 @@ class ConstructorStringParser {
 
  private:
   enum class State {
-    Init,
-    Protocol,
-    Authority,
-    Username,
-    Password,
-    Hostname,
-    Port,
-    Pathname,
-    Search,
-    Hash,
-    Done,
+    init,
+    protocol,
+    authority,
+    username,
+    password,
+    hostname,
+    port,
+    pathname,
+    search,
+    hash,
+    done,
   };
 
   std::optional<std::string>* component(State state) {
     switch (state) {
-      case State::Protocol:
+      case State::protocol:
         return &result_.protocol;
-      case State::Username:
+      case State::username:
         return &result_.username;
-      case State::Password:
+      case State::password:
         return &result_.password;
-      case State::Hostname:
+      case State::hostname:
         return &result_.hostname;
-      case State::Port:
+      case State::port:
         return &result_.port;
-      case State::Pathname:
+      case State::pathname:
         return &result_.pathname;
-      case State::Search:
+      case State::search:
         return &result_.search;
-      case State::Hash:
+      case State::hash:
         return &result_.hash;
       default:
         return nullptr;
@@ -480,8 +480,8 @@ class ConstructorStringParser {
   bool is_non_special_pattern_char(std::size_t index, char32_t value) const {
     const Token& token = safe_token(index);
     if (token.value.size() != 1 || token.value[0] != value) return false;
-    return token.type == TokenType::Char || token.type == TokenType::EscapedChar ||
-           token.type == TokenType::InvalidChar;
+    return token.type == TokenType::plain_char || token.type == TokenType::escaped_char ||
+           token.type == TokenType::invalid_char;
   }
   bool current_is(char32_t value) const { return is_non_special_pattern_char(token_index_, value); }
   // https://urlpattern.spec.whatwg.org/#next-is-authority-slashes
@@ -496,8 +496,8 @@ class ConstructorStringParser {
     if (tokens_[token_index_].value != U"?") return false;
     if (token_index_ == 0) return true;
     const TokenType previous = safe_token(token_index_ - 1).type;
-    return previous != TokenType::Name && previous != TokenType::Regexp &&
-           previous != TokenType::Close && previous != TokenType::Asterisk;
+    return previous != TokenType::name && previous != TokenType::regexp &&
+           previous != TokenType::close && previous != TokenType::asterisk;
   }
   // https://urlpattern.spec.whatwg.org/#make-a-component-string
   std::string make_component_string() const {
@@ -508,7 +508,7 @@ class ConstructorStringParser {
   // https://urlpattern.spec.whatwg.org/#compute-protocol-matches-a-special-scheme-flag
   Result<void> compute_protocol_matches_special_scheme() {
     Result<Component> protocol = compile_component("protocol", make_component_string(),
-                                                   canonicalize_protocol, kDefaultOptions);
+                                                   canonicalize_protocol, DEFAULT_OPTIONS);
     if (!protocol) return protocol.error();
     if (matches_a_special_scheme(*protocol)) protocol_matches_special_scheme_ = true;
     return ok();
@@ -523,22 +523,22 @@ class ConstructorStringParser {
   int group_depth_ = 0;
   int hostname_ipv6_bracket_depth_ = 0;
   bool protocol_matches_special_scheme_ = false;
-  State state_ = State::Init;
+  State state_ = State::init;
 };
 
 void ConstructorStringParser::change_state(State new_state, std::size_t skip) {
   // 1. The component that ends here gets its text.
   if (std::optional<std::string>* ending = component(state_)) *ending = make_component_string();
   // 2. Components skipped on the way get their defaults.
-  if (state_ != State::Init && new_state != State::Done) {
+  if (state_ != State::init && new_state != State::done) {
     const auto before = [this](State state) { return state_ <= state; };
-    if (before(State::Password) && new_state >= State::Port && !result_.hostname) {
+    if (before(State::password) && new_state >= State::port && !result_.hostname) {
       result_.hostname = "";
     }
-    if (before(State::Port) && new_state >= State::Search && !result_.pathname) {
+    if (before(State::port) && new_state >= State::search && !result_.pathname) {
       result_.pathname = protocol_matches_special_scheme_ ? "/" : "";
     }
-    if (before(State::Pathname) && new_state == State::Hash && !result_.search) {
+    if (before(State::pathname) && new_state == State::hash && !result_.search) {
       result_.search = "";
     }
   }
@@ -553,38 +553,38 @@ Result<UrlPatternInit> ConstructorStringParser::run() {
   // 2. While parser's token index is less than parser's token list size:
   while (token_index_ < tokens_.size()) {
     token_increment_ = 1;
-    if (tokens_[token_index_].type == TokenType::End) {
-      if (state_ == State::Init) {
+    if (tokens_[token_index_].type == TokenType::end) {
+      if (state_ == State::init) {
         // No protocol was found: the pattern is relative, and starts with a
         // pathname, a search or a hash.
         rewind();
         if (current_is('#')) {
-          change_state(State::Hash, 1);
+          change_state(State::hash, 1);
         } else if (is_search_prefix()) {
-          change_state(State::Search, 1);
+          change_state(State::search, 1);
         } else {
-          change_state(State::Pathname, 0);
+          change_state(State::pathname, 0);
         }
         token_index_ += token_increment_;
         continue;
       }
-      if (state_ == State::Authority) {
+      if (state_ == State::authority) {
         // No "@" was found, so there is no username or password.
-        rewind_and_set_state(State::Hostname);
+        rewind_and_set_state(State::hostname);
         token_index_ += token_increment_;
         continue;
       }
-      change_state(State::Done, 0);
+      change_state(State::done, 0);
       break;
     }
     // Everything inside "{ ... }" belongs to the component it starts in.
-    if (tokens_[token_index_].type == TokenType::Open) {
+    if (tokens_[token_index_].type == TokenType::open) {
       ++group_depth_;
       token_index_ += token_increment_;
       continue;
     }
     if (group_depth_ > 0) {
-      if (tokens_[token_index_].type == TokenType::Close) {
+      if (tokens_[token_index_].type == TokenType::close) {
         --group_depth_;
       } else {
         token_index_ += token_increment_;
@@ -592,78 +592,78 @@ Result<UrlPatternInit> ConstructorStringParser::run() {
       }
     }
     switch (state_) {
-      case State::Init:
-        if (current_is(':')) rewind_and_set_state(State::Protocol);
+      case State::init:
+        if (current_is(':')) rewind_and_set_state(State::protocol);
         break;
-      case State::Protocol:
+      case State::protocol:
         if (current_is(':')) {
           if (Result<void> computed = compute_protocol_matches_special_scheme(); !computed) {
             return computed.error();
           }
-          State next_state = State::Pathname;
+          State next_state = State::pathname;
           std::size_t skip = 1;
           if (next_is_authority_slashes()) {
-            next_state = State::Authority;
+            next_state = State::authority;
             skip = 3;
           } else if (protocol_matches_special_scheme_) {
-            next_state = State::Authority;
+            next_state = State::authority;
           }
           change_state(next_state, skip);
         }
         break;
-      case State::Authority:
+      case State::authority:
         if (current_is('@')) {
-          rewind_and_set_state(State::Username);
+          rewind_and_set_state(State::username);
         } else if (current_is('/') || is_search_prefix() || current_is('#')) {
-          rewind_and_set_state(State::Hostname);
+          rewind_and_set_state(State::hostname);
         }
         break;
-      case State::Username:
+      case State::username:
         if (current_is(':')) {
-          change_state(State::Password, 1);
+          change_state(State::password, 1);
         } else if (current_is('@')) {
-          change_state(State::Hostname, 1);
+          change_state(State::hostname, 1);
         }
         break;
-      case State::Password:
-        if (current_is('@')) change_state(State::Hostname, 1);
+      case State::password:
+        if (current_is('@')) change_state(State::hostname, 1);
         break;
-      case State::Hostname:
+      case State::hostname:
         if (current_is('[')) {
           ++hostname_ipv6_bracket_depth_;
         } else if (current_is(']')) {
           --hostname_ipv6_bracket_depth_;
         } else if (current_is(':') && hostname_ipv6_bracket_depth_ == 0) {
-          change_state(State::Port, 1);
+          change_state(State::port, 1);
         } else if (current_is('/')) {
-          change_state(State::Pathname, 0);
+          change_state(State::pathname, 0);
         } else if (is_search_prefix()) {
-          change_state(State::Search, 1);
+          change_state(State::search, 1);
         } else if (current_is('#')) {
-          change_state(State::Hash, 1);
+          change_state(State::hash, 1);
         }
         break;
-      case State::Port:
+      case State::port:
         if (current_is('/')) {
-          change_state(State::Pathname, 0);
+          change_state(State::pathname, 0);
         } else if (is_search_prefix()) {
-          change_state(State::Search, 1);
+          change_state(State::search, 1);
         } else if (current_is('#')) {
-          change_state(State::Hash, 1);
+          change_state(State::hash, 1);
         }
         break;
-      case State::Pathname:
+      case State::pathname:
         if (is_search_prefix()) {
-          change_state(State::Search, 1);
+          change_state(State::search, 1);
         } else if (current_is('#')) {
-          change_state(State::Hash, 1);
+          change_state(State::hash, 1);
         }
         break;
-      case State::Search:
-        if (current_is('#')) change_state(State::Hash, 1);
+      case State::search:
+        if (current_is('#')) change_state(State::hash, 1);
         break;
-      case State::Hash:
-      case State::Done:
+      case State::hash:
+      case State::done:
         break;
     }
     token_index_ += token_increment_;
@@ -718,7 +718,7 @@ Result<UrlPatternInit> parse_url_pattern_string(std::string_view input,
                                                 std::optional<std::string_view> base_url) {
   std::u32string code_points = detail::utf8_decode(input);
   Result<std::vector<Token>> tokens =
-      detail::tokenize(code_points, detail::TokenizePolicy::Lenient);
+      detail::tokenize(code_points, detail::TokenizePolicy::lenient);
   if (!tokens) return tokens.error();
   Result<UrlPatternInit> init =
       ConstructorStringParser(std::move(code_points), std::move(*tokens)).run();
@@ -742,7 +742,7 @@ Result<UrlPattern> UrlPattern::create(std::string_view input,
 
 // https://urlpattern.spec.whatwg.org/#url-pattern-create
 Result<UrlPattern> UrlPattern::create(const UrlPatternInit& init, UrlPatternOptions options) {
-  Result<UrlPatternInit> processed = process_init(scalar_values(init), InitType::Pattern, {});
+  Result<UrlPatternInit> processed = process_init(scalar_values(init), InitType::pattern, {});
   if (!processed) return processed.error();
   UrlPatternInit& values = *processed;
   // A component that is not given matches anything.
@@ -763,18 +763,18 @@ Result<UrlPattern> UrlPattern::create(const UrlPatternInit& init, UrlPatternOpti
     detail::EncodingCallback encode;
     PatternOptions options;
   };
-  PatternOptions compile_options = kDefaultOptions;
+  PatternOptions compile_options = DEFAULT_OPTIONS;
   compile_options.ignore_case = options.ignore_case;
   auto compiled = std::make_shared<Compiled>();
   const Step origin_steps[] = {
-      {"protocol", *values.protocol, canonicalize_protocol, kDefaultOptions},
-      {"username", *values.username, canonicalize_username, kDefaultOptions},
-      {"password", *values.password, canonicalize_password, kDefaultOptions},
+      {"protocol", *values.protocol, canonicalize_protocol, DEFAULT_OPTIONS},
+      {"username", *values.username, canonicalize_username, DEFAULT_OPTIONS},
+      {"password", *values.password, canonicalize_password, DEFAULT_OPTIONS},
       {"hostname", *values.hostname,
        hostname_pattern_is_ipv6(*values.hostname) ? canonicalize_ipv6_hostname
                                                   : canonicalize_hostname,
-       kHostnameOptions},
-      {"port", *values.port, canonicalize_port_alone, kDefaultOptions},
+       HOSTNAME_OPTIONS},
+      {"port", *values.port, canonicalize_port_alone, DEFAULT_OPTIONS},
   };
   for (std::size_t i = 0; i < std::size(origin_steps); ++i) {
     const Step& step = origin_steps[i];
@@ -787,7 +787,7 @@ Result<UrlPattern> UrlPattern::create(const UrlPatternInit& init, UrlPatternOpti
   Step pathname_step{"pathname", *values.pathname, canonicalize_opaque_pathname, compile_options};
   if (matches_a_special_scheme(compiled->components[0])) {
     pathname_step.encode = canonicalize_pathname;
-    pathname_step.options = kPathnameOptions;
+    pathname_step.options = PATHNAME_OPTIONS;
     pathname_step.options.ignore_case = options.ignore_case;
   }
   const Step path_steps[] = {
@@ -820,7 +820,7 @@ bool UrlPattern::test(std::string_view input, std::optional<std::string_view> ba
 
 bool UrlPattern::test(const UrlPatternInit& input) const {
   Result<UrlPatternInit> applied =
-      process_init(scalar_values(input), InitType::Url, {"", "", "", "", "", "", "", "", {}});
+      process_init(scalar_values(input), InitType::url, {"", "", "", "", "", "", "", "", {}});
   return applied && compiled_->match(values_of(*applied), nullptr);
 }
 
@@ -849,7 +849,7 @@ std::optional<UrlPatternResult> UrlPattern::exec(std::string_view input,
 
 std::optional<UrlPatternResult> UrlPattern::exec(const UrlPatternInit& input) const {
   Result<UrlPatternInit> applied =
-      process_init(scalar_values(input), InitType::Url, {"", "", "", "", "", "", "", "", {}});
+      process_init(scalar_values(input), InitType::url, {"", "", "", "", "", "", "", "", {}});
   if (!applied) return std::nullopt;
   UrlPatternResult result;
   if (!compiled_->match(values_of(*applied), &result)) return std::nullopt;

@@ -64,11 +64,11 @@ class Tokenizer {
   // when the error ends the tokenizing.
   bool tokenizing_error(std::size_t next_position, std::size_t value_position,
                         const std::string& what) {
-    if (policy_ == TokenizePolicy::Strict) {
+    if (policy_ == TokenizePolicy::strict) {
       error_ = what + " at position " + std::to_string(value_position);
       return false;
     }
-    add_token(TokenType::InvalidChar, next_position, value_position);
+    add_token(TokenType::invalid_char, next_position, value_position);
     return true;
   }
   // The regexp group that starts at index_; false on a strict error.
@@ -90,9 +90,9 @@ Result<std::vector<Token>> Tokenizer::run() {
     // 1. Run seek and get the next code point given tokenizer and tokenizer's index.
     seek_and_get_next_code_point(index_);
     if (code_point_ == '*') {
-      add_token(TokenType::Asterisk);
+      add_token(TokenType::asterisk);
     } else if (code_point_ == '+' || code_point_ == '?') {
-      add_token(TokenType::OtherModifier);
+      add_token(TokenType::other_modifier);
     } else if (code_point_ == '\\') {
       // A backslash escapes the next code point; at the end it escapes nothing.
       if (index_ == length - 1) {
@@ -101,11 +101,11 @@ Result<std::vector<Token>> Tokenizer::run() {
       }
       std::size_t escaped_index = next_index_;
       get_next_code_point();
-      add_token(TokenType::EscapedChar, next_index_, escaped_index);
+      add_token(TokenType::escaped_char, next_index_, escaped_index);
     } else if (code_point_ == '{') {
-      add_token(TokenType::Open);
+      add_token(TokenType::open);
     } else if (code_point_ == '}') {
-      add_token(TokenType::Close);
+      add_token(TokenType::close);
     } else if (code_point_ == ':') {
       // A name: the longest run of identifier code points after the colon.
       std::size_t name_position = next_index_;
@@ -119,16 +119,16 @@ Result<std::vector<Token>> Tokenizer::run() {
         if (!tokenizing_error(name_start, index_, "a \":\" without a group name")) break;
         continue;
       }
-      add_token(TokenType::Name, name_position, name_start);
+      add_token(TokenType::name, name_position, name_start);
     } else if (code_point_ == '(') {
       if (!regexp_group()) break;
     } else {
-      add_token(TokenType::Char);
+      add_token(TokenType::plain_char);
     }
   }
   if (!error_.empty()) return Error{error_};
   // 5. Run add a token with default length given tokenizer, "end", index, and index.
-  add_token(TokenType::End, index_, index_);
+  add_token(TokenType::end, index_, index_);
   return std::move(tokens_);
 }
 
@@ -207,7 +207,7 @@ bool Tokenizer::regexp_group() {
   if (regexp_length == 0) return tokenizing_error(regexp_start, index_, "an empty group \"()\"");
   // 10. Run add a token given tokenizer, "regexp", regexp position, regexp
   // start, and regexp length.
-  add_token(TokenType::Regexp, regexp_position, regexp_start, regexp_length);
+  add_token(TokenType::regexp, regexp_position, regexp_start, regexp_length);
   return true;
 }
 
@@ -233,20 +233,20 @@ class PatternParser {
   }
   // https://urlpattern.spec.whatwg.org/#try-to-consume-a-modifier-token
   const Token* try_consume_modifier() {
-    const Token* token = try_consume(TokenType::OtherModifier);
-    return token ? token : try_consume(TokenType::Asterisk);
+    const Token* token = try_consume(TokenType::other_modifier);
+    return token ? token : try_consume(TokenType::asterisk);
   }
   // https://urlpattern.spec.whatwg.org/#try-to-consume-a-regexp-or-wildcard-token
   const Token* try_consume_regexp_or_wildcard(const Token* name_token) {
-    const Token* token = try_consume(TokenType::Regexp);
-    if (!name_token && !token) token = try_consume(TokenType::Asterisk);
+    const Token* token = try_consume(TokenType::regexp);
+    if (!name_token && !token) token = try_consume(TokenType::asterisk);
     return token;
   }
   // https://urlpattern.spec.whatwg.org/#consume-a-required-token
   Result<void> consume_required(TokenType type, const char* what) {
     if (try_consume(type)) return ok();
     const Token& next = tokens_[index_];
-    if (next.type == TokenType::End) return Error{std::string("expected ") + what};
+    if (next.type == TokenType::end) return Error{std::string("expected ") + what};
     return Error{std::string("expected ") + what + ", not \"" + to_utf8(next.value) +
                  "\" at position " + std::to_string(next.index)};
   }
@@ -254,8 +254,8 @@ class PatternParser {
   std::string consume_text() {
     std::string result;
     while (true) {
-      const Token* token = try_consume(TokenType::Char);
-      if (!token) token = try_consume(TokenType::EscapedChar);
+      const Token* token = try_consume(TokenType::plain_char);
+      if (!token) token = try_consume(TokenType::escaped_char);
       if (!token) break;
       result += to_utf8(token->value);
     }
@@ -291,8 +291,8 @@ Result<std::vector<Part>> PatternParser::run() {
   // 3. While parser's index is less than parser's token list's size:
   while (index_ < tokens_.size()) {
     // The sequence <prefix char><name><regexp><modifier>, any of them absent.
-    const Token* char_token = try_consume(TokenType::Char);
-    const Token* name_token = try_consume(TokenType::Name);
+    const Token* char_token = try_consume(TokenType::plain_char);
+    const Token* name_token = try_consume(TokenType::name);
     const Token* regexp_or_wildcard_token = try_consume_regexp_or_wildcard(name_token);
     // 4. A matching group is added as a part at once.
     if (name_token || regexp_or_wildcard_token) {
@@ -311,18 +311,18 @@ Result<std::vector<Part>> PatternParser::run() {
     }
     // 5-7. Fixed text is buffered, to be added as one part.
     const Token* fixed_token = char_token;
-    if (!fixed_token) fixed_token = try_consume(TokenType::EscapedChar);
+    if (!fixed_token) fixed_token = try_consume(TokenType::escaped_char);
     if (fixed_token) {
       pending_fixed_value_ += to_utf8(fixed_token->value);
       continue;
     }
     // 8-9. The sequence <open><char prefix><name><regexp><char suffix><close><modifier>.
-    if (try_consume(TokenType::Open)) {
+    if (try_consume(TokenType::open)) {
       std::string prefix = consume_text();
-      name_token = try_consume(TokenType::Name);
+      name_token = try_consume(TokenType::name);
       regexp_or_wildcard_token = try_consume_regexp_or_wildcard(name_token);
       std::string suffix = consume_text();
-      if (Result<void> closed = consume_required(TokenType::Close, "\"}\""); !closed) {
+      if (Result<void> closed = consume_required(TokenType::close, "\"}\""); !closed) {
         return closed.error();
       }
       const Token* modifier_token = try_consume_modifier();
@@ -334,7 +334,7 @@ Result<std::vector<Part>> PatternParser::run() {
     // 10-11. Otherwise only the end may follow.
     if (Result<void> added = maybe_add_part_from_pending_fixed_value(); !added)
       return added.error();
-    if (Result<void> end = consume_required(TokenType::End, "the end of the pattern"); !end) {
+    if (Result<void> end = consume_required(TokenType::end, "the end of the pattern"); !end) {
       return end.error();
     }
   }
@@ -348,7 +348,7 @@ Result<void> PatternParser::maybe_add_part_from_pending_fixed_value() {
   if (!encoded) return encoded.error();
   pending_fixed_value_.clear();
   Part part;
-  part.type = PartType::FixedText;
+  part.type = PartType::fixed_text;
   part.value = std::move(*encoded);
   parts_.push_back(std::move(part));
   return ok();
@@ -359,18 +359,18 @@ Result<void> PatternParser::add_part(const std::string& prefix, const Token* nam
                                      const Token* regexp_or_wildcard_token,
                                      const std::string& suffix, const Token* modifier_token) {
   // 1-2. The modifier.
-  PartModifier modifier = PartModifier::None;
+  PartModifier modifier = PartModifier::none;
   if (modifier_token) {
     if (modifier_token->value == U"?") {
-      modifier = PartModifier::Optional;
+      modifier = PartModifier::optional;
     } else if (modifier_token->value == U"*") {
-      modifier = PartModifier::ZeroOrMore;
+      modifier = PartModifier::zero_or_more;
     } else if (modifier_token->value == U"+") {
-      modifier = PartModifier::OneOrMore;
+      modifier = PartModifier::one_or_more;
     }
   }
   // 3. A "{foo}" grouping joins the pending fixed text.
-  if (!name_token && !regexp_or_wildcard_token && modifier == PartModifier::None) {
+  if (!name_token && !regexp_or_wildcard_token && modifier == PartModifier::none) {
     pending_fixed_value_ += prefix;
     return ok();
   }
@@ -382,7 +382,7 @@ Result<void> PatternParser::add_part(const std::string& prefix, const Token* nam
     Result<std::string> encoded = encode(prefix);
     if (!encoded) return encoded.error();
     Part part;
-    part.type = PartType::FixedText;
+    part.type = PartType::fixed_text;
     part.value = std::move(*encoded);
     part.modifier = modifier;
     parts_.push_back(std::move(part));
@@ -393,17 +393,17 @@ Result<void> PatternParser::add_part(const std::string& prefix, const Token* nam
   std::string regexp_value;
   if (!regexp_or_wildcard_token) {
     regexp_value = segment_wildcard_regexp_;
-  } else if (regexp_or_wildcard_token->type == TokenType::Asterisk) {
+  } else if (regexp_or_wildcard_token->type == TokenType::asterisk) {
     regexp_value = ".*";
   } else {
     regexp_value = to_utf8(regexp_or_wildcard_token->value);
   }
-  PartType type = PartType::Regexp;
+  PartType type = PartType::regexp;
   if (regexp_value == segment_wildcard_regexp_) {
-    type = PartType::SegmentWildcard;
+    type = PartType::segment_wildcard;
     regexp_value.clear();
   } else if (regexp_value == ".*") {
-    type = PartType::FullWildcard;
+    type = PartType::full_wildcard;
     regexp_value.clear();
   }
   // 11-13. The name: given, or the next number.
@@ -433,13 +433,13 @@ Result<void> PatternParser::add_part(const std::string& prefix, const Token* nam
 // https://urlpattern.spec.whatwg.org/#convert-a-modifier-to-a-string
 const char* modifier_string(PartModifier modifier) {
   switch (modifier) {
-    case PartModifier::ZeroOrMore:
+    case PartModifier::zero_or_more:
       return "*";
-    case PartModifier::Optional:
+    case PartModifier::optional:
       return "?";
-    case PartModifier::OneOrMore:
+    case PartModifier::one_or_more:
       return "+";
-    case PartModifier::None:
+    case PartModifier::none:
       break;
   }
   return "";
@@ -464,7 +464,7 @@ bool is_valid_name_code_point(char32_t code_point, bool first) {
 Result<std::vector<Part>> parse_pattern_string(std::u32string_view input,
                                                const PatternOptions& options,
                                                EncodingCallback encode) {
-  Result<std::vector<Token>> tokens = tokenize(input, TokenizePolicy::Strict);
+  Result<std::vector<Token>> tokens = tokenize(input, TokenizePolicy::strict);
   if (!tokens) return tokens.error();
   return PatternParser(std::move(*tokens), options, encode).run();
 }
@@ -479,9 +479,9 @@ RegexpAndNames generate_regexp_and_names(const std::vector<Part>& parts,
       "]+?";
   for (const Part& part : parts) {
     const char* modifier = modifier_string(part.modifier);
-    if (part.type == PartType::FixedText) {
+    if (part.type == PartType::fixed_text) {
       // Fixed text with a modifier is a non-capturing group: (?:<text>)<modifier>.
-      if (part.modifier == PartModifier::None) {
+      if (part.modifier == PartModifier::none) {
         result += escape_regexp_string(part.value);
       } else {
         result += "(?:" + escape_regexp_string(part.value) + ")" + modifier;
@@ -490,13 +490,13 @@ RegexpAndNames generate_regexp_and_names(const std::vector<Part>& parts,
     }
     output.names.push_back(part.name);
     std::string regexp_value = part.value;
-    if (part.type == PartType::SegmentWildcard) {
+    if (part.type == PartType::segment_wildcard) {
       regexp_value = segment_wildcard;
-    } else if (part.type == PartType::FullWildcard) {
+    } else if (part.type == PartType::full_wildcard) {
       regexp_value = ".*";
     }
     const bool repeating =
-        part.modifier == PartModifier::ZeroOrMore || part.modifier == PartModifier::OneOrMore;
+        part.modifier == PartModifier::zero_or_more || part.modifier == PartModifier::one_or_more;
     if (part.prefix.empty() && part.suffix.empty()) {
       // (<regexp>)<modifier>, or ((?:<regexp>)<modifier>) when it repeats.
       if (!repeating) {
@@ -518,7 +518,7 @@ RegexpAndNames generate_regexp_and_names(const std::vector<Part>& parts,
     // (?:<prefix>((?:<regexp>)(?:<suffix><prefix>(?:<regexp>))*)<suffix>)?
     result += "(?:" + prefix + "((?:" + regexp_value + ")(?:" + suffix + prefix +
               "(?:" + regexp_value + "))*)" + suffix + ")";
-    if (part.modifier == PartModifier::ZeroOrMore) result += "?";
+    if (part.modifier == PartModifier::zero_or_more) result += "?";
   }
   result += "$";
   return output;
@@ -531,8 +531,8 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
     const Part* previous = index > 0 ? &parts[index - 1] : nullptr;
     const Part* next = index + 1 < parts.size() ? &parts[index + 1] : nullptr;
     const char* modifier = modifier_string(part.modifier);
-    if (part.type == PartType::FixedText) {
-      if (part.modifier == PartModifier::None) {
+    if (part.type == PartType::fixed_text) {
+      if (part.modifier == PartModifier::none) {
         result += escape_pattern_string(part.value);
       } else {
         result += "{" + escape_pattern_string(part.value) + "}" + modifier;
@@ -546,10 +546,10 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
         !part.suffix.empty() || (!part.prefix.empty() && part.prefix != prefix_code_point);
     // A segment wildcard followed by text that could continue its name, or by
     // a group with a numeric name, needs braces to keep the two apart.
-    if (!needs_grouping && custom_name && part.type == PartType::SegmentWildcard &&
-        part.modifier == PartModifier::None && next && next->prefix.empty() &&
+    if (!needs_grouping && custom_name && part.type == PartType::segment_wildcard &&
+        part.modifier == PartModifier::none && next && next->prefix.empty() &&
         next->suffix.empty()) {
-      if (next->type == PartType::FixedText) {
+      if (next->type == PartType::fixed_text) {
         std::optional<char32_t> first = first_code_point(next->value);
         needs_grouping = first && is_valid_name_code_point(*first, false);
       } else {
@@ -559,30 +559,30 @@ std::string generate_pattern_string(const std::vector<Part>& parts, const Patter
     // A group after fixed text that ends in the prefix code point needs
     // braces, or the prefix would be taken as the group's own.
     if (!needs_grouping && part.prefix.empty() && previous &&
-        previous->type == PartType::FixedText && !previous->value.empty() && options.prefix &&
+        previous->type == PartType::fixed_text && !previous->value.empty() && options.prefix &&
         previous->value.back() == options.prefix) {
       needs_grouping = true;
     }
     if (needs_grouping) result += "{";
     result += escape_pattern_string(part.prefix);
     if (custom_name) result += ":" + part.name;
-    if (part.type == PartType::Regexp) {
+    if (part.type == PartType::regexp) {
       result += "(" + part.value + ")";
-    } else if (part.type == PartType::SegmentWildcard && !custom_name) {
+    } else if (part.type == PartType::segment_wildcard && !custom_name) {
       result += "([^" +
                 escape_regexp_string(options.delimiter ? std::string(1, options.delimiter) : "") +
                 "]+?)";
-    } else if (part.type == PartType::FullWildcard) {
+    } else if (part.type == PartType::full_wildcard) {
       if (!custom_name &&
-          (!previous || previous->type == PartType::FixedText ||
-           previous->modifier != PartModifier::None || needs_grouping || !part.prefix.empty())) {
+          (!previous || previous->type == PartType::fixed_text ||
+           previous->modifier != PartModifier::none || needs_grouping || !part.prefix.empty())) {
         result += "*";
       } else {
         result += "(.*)";
       }
     }
     // A suffix that could continue the name is escaped.
-    if (part.type == PartType::SegmentWildcard && custom_name && !part.suffix.empty()) {
+    if (part.type == PartType::segment_wildcard && custom_name && !part.suffix.empty()) {
       std::optional<char32_t> first = first_code_point(part.suffix);
       if (first && is_valid_name_code_point(*first, false)) result += "\\";
     }

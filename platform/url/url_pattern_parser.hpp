@@ -15,27 +15,27 @@ namespace platform::url::detail {
 
 // https://urlpattern.spec.whatwg.org/#token-type
 enum class TokenType {
-  Open,
-  Close,
-  Regexp,
-  Name,
-  Char,
-  EscapedChar,
-  OtherModifier,
-  Asterisk,
-  End,
-  InvalidChar,
+  open,
+  close,
+  regexp,
+  name,
+  plain_char,
+  escaped_char,
+  other_modifier,
+  asterisk,
+  end,
+  invalid_char,
 };
 
 // https://urlpattern.spec.whatwg.org/#token; index counts code points.
 struct Token {
-  TokenType type = TokenType::InvalidChar;
+  TokenType type = TokenType::invalid_char;
   std::size_t index = 0;
   std::u32string value;
 };
 
 // https://urlpattern.spec.whatwg.org/#tokenize-policy
-enum class TokenizePolicy { Strict, Lenient };
+enum class TokenizePolicy { strict, lenient };
 
 // https://urlpattern.spec.whatwg.org/#tokenize
 Result<std::vector<Token>> tokenize(std::u32string_view input, TokenizePolicy policy);
@@ -44,16 +44,16 @@ Result<std::vector<Token>> tokenize(std::u32string_view input, TokenizePolicy po
 bool is_valid_name_code_point(char32_t code_point, bool first);
 
 // https://urlpattern.spec.whatwg.org/#part-type
-enum class PartType { FixedText, Regexp, SegmentWildcard, FullWildcard };
+enum class PartType { fixed_text, regexp, segment_wildcard, full_wildcard };
 
 // https://urlpattern.spec.whatwg.org/#part-modifier
-enum class PartModifier { None, Optional, ZeroOrMore, OneOrMore };
+enum class PartModifier { none, optional, zero_or_more, one_or_more };
 
 // https://urlpattern.spec.whatwg.org/#part; the strings are UTF-8.
 struct Part {
-  PartType type = PartType::FixedText;
+  PartType type = PartType::fixed_text;
   std::string value;
-  PartModifier modifier = PartModifier::None;
+  PartModifier modifier = PartModifier::none;
   std::string name;
   std::string prefix;
   std::string suffix;

@@ -19,30 +19,30 @@ namespace platform::url::detail {
 
 namespace {
 
-constexpr char32_t kNone = 0xFFFFFFFF;
+constexpr char32_t NONE = 0xFFFFFFFF;
 // Deeper nesting than this is refused rather than recursed into.
-constexpr int kMaxNesting = 100;
+constexpr int MAX_NESTING = 100;
 // Sets are written out as ranges, so a short pattern can grow large; past
 // this size it is refused rather than handed to PCRE2.
-constexpr std::size_t kMaxTranslatedSize = 1 << 20;
+constexpr std::size_t MAX_TRANSLATED_SIZE = 1 << 20;
 
 // Every scalar value, for "any code point" and for "[^]".
-constexpr const char* kAnyCodePoint = "[\\x{0}-\\x{d7ff}\\x{e000}-\\x{10ffff}]";
-constexpr const char* kNoCodePoint = "[^\\x{0}-\\x{d7ff}\\x{e000}-\\x{10ffff}]";
+constexpr const char* ANY_CODE_POINT = "[\\x{0}-\\x{d7ff}\\x{e000}-\\x{10ffff}]";
+constexpr const char* NO_CODE_POINT = "[^\\x{0}-\\x{d7ff}\\x{e000}-\\x{10ffff}]";
 // ECMAScript's line terminators, for "." and for multiline "^" and "$".
-constexpr const char* kLineTerminator = "[\\n\\r\\x{2028}\\x{2029}]";
-constexpr const char* kNotLineTerminator = "[^\\n\\r\\x{2028}\\x{2029}]";
+constexpr const char* LINE_TERMINATOR = "[\\n\\r\\x{2028}\\x{2029}]";
+constexpr const char* NOT_LINE_TERMINATOR = "[^\\n\\r\\x{2028}\\x{2029}]";
 // \w of ECMAScript is ASCII even with the "u" and "v" flags, where PCRE2's
 // \w under UCP is not; the same goes for \d and \b.
-constexpr const char* kWordCharacter = "[A-Za-z0-9_]";
+constexpr const char* WORD_CHARACTER = "[A-Za-z0-9_]";
 // Bounds on one match, a tenth of PCRE2's default steps and far less than
 // its default heap: enough for any sane pattern on a URL component, and
 // what a hostile one can cost, some tens of milliseconds.
-constexpr std::uint32_t kMatchLimit = 1000000;
-constexpr std::uint32_t kHeapLimitKib = 64 * 1024;
+constexpr std::uint32_t MATCH_LIMIT = 1000000;
+constexpr std::uint32_t HEAP_LIMIT_KIB = 64 * 1024;
 // The callout, with the group number and "}" after it, that fails an
 // iteration of an optional group that matched nothing.
-constexpr const char* kEmptyIterationCallout = "(?C{";
+constexpr const char* EMPTY_ITERATION_CALLOUT = "(?C{";
 
 bool is_one_of(char32_t c, std::string_view set) {
   return c < 0x80 && set.find(static_cast<char>(c)) != std::string_view::npos;
@@ -85,7 +85,7 @@ class Translator {
       fail(peek() == ')' ? "an unmatched \")\""
                          : "unexpected \"" + to_utf8(source_.substr(pos_, 1)) + "\"");
     }
-    if (error_.empty() && output_.size() > kMaxTranslatedSize) {
+    if (error_.empty() && output_.size() > MAX_TRANSLATED_SIZE) {
       error_ = "the regular expression is too large";
     }
     if (!error_.empty()) return Error{error_};
@@ -94,7 +94,7 @@ class Translator {
 
  private:
   char32_t peek(std::size_t ahead = 0) const {
-    return pos_ + ahead < source_.size() ? source_[pos_ + ahead] : kNone;
+    return pos_ + ahead < source_.size() ? source_[pos_ + ahead] : NONE;
   }
   bool eat(char32_t c) {
     if (peek() != c) return false;
@@ -173,7 +173,7 @@ void Translator::collect_groups() {
     } else if (c == '[') {
       class_depth = 1;
     } else if (c == '(') {
-      const char32_t next = i + 1 < source_.size() ? source_[i + 1] : kNone;
+      const char32_t next = i + 1 < source_.size() ? source_[i + 1] : NONE;
       if (next != '?') {
         capture_names_.emplace_back();
       } else if (i + 3 < source_.size() && source_[i + 2] == '<' && source_[i + 3] != '=' &&
@@ -188,7 +188,7 @@ void Translator::collect_groups() {
 
 // https://tc39.es/ecma262/#prod-Disjunction
 bool Translator::disjunction() {
-  if (++depth_ > kMaxNesting) return fail("the regular expression is nested too deeply");
+  if (++depth_ > MAX_NESTING) return fail("the regular expression is nested too deeply");
   while (true) {
     while (pos_ < source_.size() && peek() != '|' && peek() != ')') {
       if (!term()) return false;
@@ -202,16 +202,16 @@ bool Translator::disjunction() {
 
 // https://tc39.es/ecma262/#prod-Term
 bool Translator::term() {
-  if (output_.size() > kMaxTranslatedSize) return fail("the regular expression is too large");
+  if (output_.size() > MAX_TRANSLATED_SIZE) return fail("the regular expression is too large");
   const char32_t c = peek();
   switch (c) {
     case '^':
       ++pos_;
-      output_ += multiline_ ? std::string("(?:\\A|(?<=") + kLineTerminator + "))" : "\\A";
+      output_ += multiline_ ? std::string("(?:\\A|(?<=") + LINE_TERMINATOR + "))" : "\\A";
       return no_quantifier();
     case '$':
       ++pos_;
-      output_ += multiline_ ? std::string("(?:\\z|(?=") + kLineTerminator + "))" : "\\z";
+      output_ += multiline_ ? std::string("(?:\\z|(?=") + LINE_TERMINATOR + "))" : "\\z";
       return no_quantifier();
     case '(':
       if (peek(1) == '?' && (peek(2) == '=' || peek(2) == '!')) {
@@ -230,13 +230,13 @@ bool Translator::term() {
       return character_class() && quantifier();
     case '.':
       ++pos_;
-      output_ += dot_all_ ? kAnyCodePoint : kNotLineTerminator;
+      output_ += dot_all_ ? ANY_CODE_POINT : NOT_LINE_TERMINATOR;
       return quantifier();
     case '\\':
       if (peek(1) == 'b' || peek(1) == 'B') {
         const bool boundary = peek(1) == 'b';
         pos_ += 2;
-        const std::string w = kWordCharacter;
+        const std::string w = WORD_CHARACTER;
         if (boundary) {
           output_ += "(?:(?<=" + w + ")(?!" + w + ")|(?<!" + w + ")(?=" + w + "))";
         } else {
@@ -304,7 +304,7 @@ bool Translator::quantifier(std::size_t atom_start, std::size_t capture) {
     // would capture "". A callout after the group turns such an iteration
     // into a failure.
     output_.insert(atom_start, "(?:");
-    output_ += std::string(kEmptyIterationCallout) + std::to_string(capture) + "}))";
+    output_ += std::string(EMPTY_ITERATION_CALLOUT) + std::to_string(capture) + "}))";
   }
   output_ += written;
   return true;
@@ -388,7 +388,7 @@ bool Translator::group(std::size_t* capture) {
 bool Translator::group_name(std::u32string* name) {
   while (!eat('>')) {
     char32_t c = peek();
-    if (c == kNone) return fail("an unterminated group name");
+    if (c == NONE) return fail("an unterminated group name");
     ++pos_;
     if (c == '\\') {
       if (!eat('u') || !unicode_escape(&c)) return fail("an invalid group name");
@@ -403,7 +403,7 @@ bool Translator::group_name(std::u32string* name) {
 // https://tc39.es/ecma262/#prod-AtomEscape, after the backslash.
 bool Translator::atom_escape() {
   const char32_t c = peek();
-  if (c == kNone) return fail("\"\\\" at the end of the pattern");
+  if (c == NONE) return fail("\"\\\" at the end of the pattern");
   if (is_one_of(c, "dDsSwWpP")) {
     ++pos_;
     icu::UnicodeSet set;
@@ -446,7 +446,7 @@ bool Translator::atom_escape() {
 // https://tc39.es/ecma262/#prod-CharacterEscape, after the backslash.
 bool Translator::character_escape(char32_t* c, bool in_class) {
   const char32_t escape = peek();
-  if (escape == kNone) return fail("\"\\\" at the end of the pattern");
+  if (escape == NONE) return fail("\"\\\" at the end of the pattern");
   ++pos_;
   switch (escape) {
     case 'f':
@@ -577,10 +577,10 @@ bool Translator::property(bool negated, icu::UnicodeSet& set) {
   if (name.empty() || (target == &value && value.empty()))
     return fail("an invalid property escape");
   if (target == &value) {
-    static constexpr const char* kNames[] = {"General_Category",  "gc", "Script", "sc",
-                                             "Script_Extensions", "scx"};
+    static constexpr const char* NAMES[] = {"General_Category",  "gc", "Script", "sc",
+                                            "Script_Extensions", "scx"};
     bool known = false;
-    for (const char* known_name : kNames) known = known || name == known_name;
+    for (const char* known_name : NAMES) known = known || name == known_name;
     if (!known) return fail("an unknown property \"" + name + "\"");
   } else {
     const UProperty property = u_getPropertyEnum(name.c_str());
@@ -613,7 +613,7 @@ bool Translator::character_class() {
 // an intersection "&&" or a subtraction "--", never two of them mixed.
 bool Translator::class_set_expression(icu::UnicodeSet& set) {
   if (peek() == ']') return true;
-  if (++depth_ > kMaxNesting) return fail("the regular expression is nested too deeply");
+  if (++depth_ > MAX_NESTING) return fail("the regular expression is nested too deeply");
   icu::UnicodeSet operand;
   std::optional<char32_t> single;
   if (!class_set_operand(operand, &single)) return false;
@@ -649,7 +649,7 @@ bool Translator::class_set_expression(icu::UnicodeSet& set) {
     } else {
       set.addAll(operand);
     }
-    if (peek() == ']' || peek() == kNone) break;
+    if (peek() == ']' || peek() == NONE) break;
     if ((peek() == '&' && peek(1) == '&') || (peek() == '-' && peek(1) == '-')) {
       return fail("set operations mixed without brackets");
     }
@@ -701,7 +701,7 @@ bool Translator::class_set_operand(icu::UnicodeSet& set, std::optional<char32_t>
 // https://tc39.es/ecma262/#prod-ClassSetCharacter
 bool Translator::class_set_character(char32_t* c) {
   const char32_t next = peek();
-  if (next == kNone) return fail("an unterminated character class");
+  if (next == NONE) return fail("an unterminated character class");
   if (next == '\\') {
     ++pos_;
     if (eat('b')) {
@@ -725,7 +725,7 @@ bool Translator::class_set_character(char32_t* c) {
 void Translator::emit_literal(char32_t c) {
   if (c >= 0xD800 && c <= 0xDFFF) {
     // A lone surrogate never occurs in UTF-8 text.
-    output_ += kNoCodePoint;
+    output_ += NO_CODE_POINT;
   } else if (c < 0x80 && std::isalnum(static_cast<int>(c))) {
     output_ += static_cast<char>(c);
   } else {
@@ -737,7 +737,7 @@ void Translator::emit_set(const icu::UnicodeSet& set, bool negated) {
   icu::UnicodeSet code_points(set);
   code_points.remove(0xD800, 0xDFFF);
   if (code_points.isEmpty()) {
-    output_ += negated ? kAnyCodePoint : kNoCodePoint;
+    output_ += negated ? ANY_CODE_POINT : NO_CODE_POINT;
     return;
   }
   output_ += negated ? "[^" : "[";
@@ -758,7 +758,7 @@ struct MatchContextDeleter {
   void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
 };
 
-// The callout of kEmptyIterationCallout: non-zero fails the match at that
+// The callout of EMPTY_ITERATION_CALLOUT: non-zero fails the match at that
 // point, so that it backtracks.
 int reject_empty_iteration(pcre2_callout_block* block, void*) {
   std::size_t group = 0;
@@ -784,7 +784,7 @@ Result<Regexp> Regexp::compile(std::string_view source, bool ignore_case) {
   std::uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_UNSET_BACKREF;
   if (ignore_case) options |= PCRE2_CASELESS;
   // Auto-possessification could skip the callout on backtracking.
-  const bool callouts = translated->find(kEmptyIterationCallout) != std::string::npos;
+  const bool callouts = translated->find(EMPTY_ITERATION_CALLOUT) != std::string::npos;
   if (callouts) options |= PCRE2_NO_AUTO_POSSESS;
   int error_code = 0;
   PCRE2_SIZE error_offset = 0;
@@ -817,8 +817,8 @@ MatchScratch* match_scratch(std::uint32_t pairs) {
   if (!scratch.context) {
     scratch.context.reset(pcre2_match_context_create(nullptr));
     if (!scratch.context) return nullptr;
-    pcre2_set_match_limit(scratch.context.get(), kMatchLimit);
-    pcre2_set_heap_limit(scratch.context.get(), kHeapLimitKib);
+    pcre2_set_match_limit(scratch.context.get(), MATCH_LIMIT);
+    pcre2_set_heap_limit(scratch.context.get(), HEAP_LIMIT_KIB);
   }
   if (scratch.pairs < pairs) {
     scratch.data.reset(pcre2_match_data_create(pairs, nullptr));

@@ -23,6 +23,8 @@ struct SplashProgressStep {
   const char* message;
 };
 
+// The name the documented interface gives.
+// NOLINTNEXTLINE(readability-identifier-naming)
 inline constexpr std::array<SplashProgressStep, 4> splash_progress_schedule{{
     {std::chrono::milliseconds(400), "connecting", "Connecting…"},
     {std::chrono::seconds(3), "loading", "Still loading…"},

@@ -56,10 +56,12 @@ class WindowGone(HarnessError):
 
 
 def default_icon_rgba():
-    """The 32x32 RGBA bytes of the shell's default window icon."""
-    text = (REPO / "context" / "default_window_icon.cpp").read_text()
-    body = text[text.index("{") : text.rindex("}")]
-    return bytes(int(v, 16) for v in re.findall(r"0x([0-9a-fA-F]{2})", body))
+    """The 32x32 RGBA bytes of the shell's default window icon: the packaged
+    icon, which the build turns into the compiled-in pixels."""
+    sys.path.insert(0, str(REPO / "tools" / "brand"))
+    import make_icons
+
+    return make_icons.png_rgba((REPO / "packaging" / "icons" / "32x32.png").read_bytes())[2]
 
 
 def wait_until(predicate, timeout, what, interval=0.05):

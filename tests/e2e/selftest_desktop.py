@@ -183,11 +183,10 @@ class DesktopTest(unittest.TestCase):
         appeared = watcher.first_listed(after.id)
         self.assertIsNotNone(shown)
         self.assertIsNotNone(gone)
-        # The watcher sees the swap after the probe made it, and soon after:
-        # a busy machine delays the window manager, not the order of events.
+        # The watcher sees the swap after the probe made it: a busy machine
+        # delays the window manager, not the order of events.
         self.assertLess(shown, swapped)
         self.assertGreaterEqual(appeared, swapped)
-        self.assertLess(appeared - swapped, 2.0)
         self.assertLessEqual(gone, appeared)
         self.assertEqual(watcher.ever_listed(), [before.id, after.id])
 

@@ -194,14 +194,14 @@ TEST(PageCommands, EvalRunsInTheTopFrameAndZoomScalesThePage) {
 
 TEST(PageJson, LimitsHoldBeforeParsing) {
   using platform::gtk::parse_page_json;
-  const std::string depth_limit(platform::gtk::max_page_json_depth, '[');
+  const std::string depth_limit(platform::gtk::MAX_PAGE_JSON_DEPTH, '[');
   const struct {
     std::string text;
     bool accepted;
   } cases[] = {
       {R"({"a": [1, {"b": "]]]]]]"}]})", true},
-      {depth_limit + std::string(platform::gtk::max_page_json_depth, ']'), true},
-      {depth_limit + "[" + std::string(platform::gtk::max_page_json_depth + 1, ']'), false},
+      {depth_limit + std::string(platform::gtk::MAX_PAGE_JSON_DEPTH, ']'), true},
+      {depth_limit + "[" + std::string(platform::gtk::MAX_PAGE_JSON_DEPTH + 1, ']'), false},
       // Brackets inside strings, escaped quotes included, do not count.
       {"\"" + std::string(500, '[') + "\\\"" + std::string(500, '{') + "\"", true},
       {"{\"a\": ", false},
@@ -209,7 +209,7 @@ TEST(PageJson, LimitsHoldBeforeParsing) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(parse_page_json(c.text).ok(), c.accepted) << c.text.substr(0, 40);
-  EXPECT_FALSE(parse_page_json(std::string(platform::gtk::max_page_json_bytes + 1, ' ')));
+  EXPECT_FALSE(parse_page_json(std::string(platform::gtk::MAX_PAGE_JSON_BYTES + 1, ' ')));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "commands/page_commands.hpp"
 #include "harness.hpp"
+#include "platform/core/context.hpp"
 #include "platform/gtk/worker_runtime.hpp"
 
 namespace gtk_test {
@@ -35,7 +36,7 @@ TEST(Runtime, BlockingWorkUpToTheBoundRunsAtOnceAndTasksStillRunBesideIt) {
   auto& runtime = app().runtime();
   // Every piece of work waits until all of them run at once: the pool has
   // to reach its bound. Meanwhile a task still wakes from its timer.
-  constexpr int PIECES = WorkerRuntime::work_workers;
+  constexpr int PIECES = WorkerRuntime::WORK_WORKERS;
   std::mutex mutex;
   std::condition_variable changed;
   int running = 0, finished = 0;
@@ -51,6 +52,9 @@ TEST(Runtime, BlockingWorkUpToTheBoundRunsAtOnceAndTasksStillRunBesideIt) {
     });
   std::unique_lock lock(mutex);
   ASSERT_TRUE(changed.wait_for(lock, 20s, [&] { return running == PIECES; }));
+  // Each of them on a thread of its own, with the name the configuration gives.
+  const auto& config = app().context().config;
+  EXPECT_EQ(threads_named(config.work_thread_name), WorkerRuntime::WORK_WORKERS);
   lock.unlock();
   runtime.spawn([](platform::Runtime& rt, std::mutex& m, std::condition_variable& c,
                    bool& woke) -> platform::Task<> {
@@ -66,7 +70,7 @@ TEST(Runtime, BlockingWorkUpToTheBoundRunsAtOnceAndTasksStillRunBesideIt) {
   release = true;
   changed.notify_all();
   EXPECT_TRUE(changed.wait_for(lock, 20s, [&] { return finished == PIECES; }));
-  EXPECT_LE(threads_named(WorkerRuntime::work_thread_name), WorkerRuntime::work_workers);
+  EXPECT_LE(threads_named(config.work_thread_name), WorkerRuntime::WORK_WORKERS);
 }
 
 struct Woke {
@@ -118,8 +122,8 @@ TEST(Runtime, TenThousandEscapeHatchesWaitAsTimerEntriesNotThreads) {
   EXPECT_TRUE(wait_until([&] { return runtime.live_tasks() == 0; }, 60s));
   // The runtime's own threads within their bounds, and a little room for
   // the web view's.
-  EXPECT_LE(most - before, WorkerRuntime::work_workers + WorkerRuntime::task_workers + 16);
-  EXPECT_LE(threads_named(WorkerRuntime::task_thread_name), WorkerRuntime::task_workers);
+  EXPECT_LE(most - before, WorkerRuntime::WORK_WORKERS + WorkerRuntime::TASK_WORKERS + 16);
+  EXPECT_LE(threads_named(app().context().config.task_thread_name), WorkerRuntime::TASK_WORKERS);
 }
 
 }  // namespace

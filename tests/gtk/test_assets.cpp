@@ -154,6 +154,8 @@ platform::AppContext test_context(std::string identifier) {
   context.config.identifier = std::move(identifier);
   context.config.content_security_policy = TEST_POLICY;
   context.config.global_api = true;
+  context.config.work_thread_name = "test-work";
+  context.config.task_thread_name = "test-task";
   context.assets = platform::AssetProvider(test_assets());
   // Marks the order of the start-up scripts for the page tests.
   context.global_api_scripts = {

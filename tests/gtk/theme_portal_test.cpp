@@ -81,7 +81,7 @@ class StandInPortal {
           R"(<signal name="SettingChanged"><arg type="s"/><arg type="s"/>
             <arg type="v"/></signal></interface></node>)";
       GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(xml.c_str(), nullptr);
-      static const GDBusInterfaceVTable VTABLE = {
+      static const GDBusInterfaceVTable vtable = {
           +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
               GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
             static_cast<StandInPortal*>(self)->answer(method, parameters, invocation);
@@ -90,7 +90,7 @@ class StandInPortal {
           nullptr,
           {}};
       g_dbus_connection_register_object(connection_, "/org/freedesktop/portal/desktop",
-                                        node->interfaces[0], &VTABLE, this, nullptr, nullptr);
+                                        node->interfaces[0], &vtable, this, nullptr, nullptr);
       g_dbus_node_info_unref(node);
       GVariant* reply = g_dbus_connection_call_sync(
           connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",

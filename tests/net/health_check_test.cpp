@@ -18,12 +18,14 @@
 #include "platform/fake/fake_backend.hpp"
 #include "test_support.hpp"
 #include "tests/common/loopback.hpp"
+#include "tests/common/time_scale.hpp"
 
 namespace shell {
 namespace {
 
 using namespace std::chrono_literals;
 using test_common::HttpServer;
+using test_common::scaled;
 using Reply = HttpServer::Reply;
 using Clock = std::chrono::steady_clock;
 
@@ -76,7 +78,7 @@ TEST_P(FetchServerStatus, TakesTheFinalStatusAtOnce) {
   HttpServer server(c.responder);
   const auto start = Clock::now();
   const auto outcome = fetch_server_status(server.url(c.path));
-  EXPECT_LT(Clock::now() - start, 2s) << "the head was there at once";
+  EXPECT_LT(Clock::now() - start, scaled(2s)) << "the head was there at once";
   if (!c.status) {
     EXPECT_FALSE(outcome);
     return;
@@ -173,7 +175,7 @@ TEST(FetchServerStatusRequest, AHeadThatStopsHalfWayRunsIntoTheLimit) {
   const auto start = Clock::now();
   EXPECT_FALSE(fetch_server_status(server.url(), 1s));
   EXPECT_GE(Clock::now() - start, 1s);
-  EXPECT_LT(Clock::now() - start, 3s);
+  EXPECT_LT(Clock::now() - start, 1s + scaled(2s));
 }
 
 TEST(FetchServerStatusRequest, SlowAServerThatNeverAnswersGivesNoResponseAfterTwelveSeconds) {
@@ -182,7 +184,7 @@ TEST(FetchServerStatusRequest, SlowAServerThatNeverAnswersGivesNoResponseAfterTw
   EXPECT_FALSE(fetch_server_status(server.url()));
   const auto took = Clock::now() - start;
   EXPECT_GE(took, HEALTH_REQUEST_TIMEOUT);
-  EXPECT_LT(took, HEALTH_REQUEST_TIMEOUT + 1s);
+  EXPECT_LT(took, HEALTH_REQUEST_TIMEOUT + scaled(1s));
 }
 
 // A self-signed certificate served by `openssl s_server`.

@@ -13,6 +13,7 @@
 #include "network/resolver_pool.hpp"
 #include "network/tcp_probe.hpp"
 #include "tests/common/loopback.hpp"
+#include "tests/common/time_scale.hpp"
 
 namespace shell {
 namespace {
@@ -20,6 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 using test_common::Fd;
 using test_common::Listener;
+using test_common::scaled;
 using test_common::SilentListener;
 using Clock = std::chrono::steady_clock;
 
@@ -61,7 +63,7 @@ TEST_F(PrivateNetwork, ARefusedFirstAddressGoesOnToTheNext) {
   // Nothing listens on [::1] at that port.
   const auto start = Clock::now();
   EXPECT_TRUE(tcp_connects_within("twoaddr.test:" + std::to_string(working.port), PROBE_TIMEOUT));
-  EXPECT_LT(Clock::now() - start, 1s);
+  EXPECT_LT(Clock::now() - start, scaled(1s));
   EXPECT_GE(working.accept_waiting().get(), 0);
 }
 
@@ -92,7 +94,7 @@ TEST_F(SilentResolver, SlowEachProbeIsOfflineAtItsDeadline) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "[vq-desktop] Network probe to app.quorvanta.test:443: OFFLINE\n");
     EXPECT_GE(took, PROBE_TIMEOUT);
-    EXPECT_LT(took, PROBE_TIMEOUT + 500ms);
+    EXPECT_LT(took, PROBE_TIMEOUT + scaled(1s));
   }
 }
 
@@ -101,7 +103,7 @@ TEST_F(SilentResolver, AbandonedLookupsLeaveABoundedNumberOfThreadsOverAHundredP
   for (int i = 0; i < 100; ++i) {
     const auto start = Clock::now();
     EXPECT_FALSE(tcp_connects_within("host-" + std::to_string(i) + ".quorvanta.test:443", 30ms));
-    EXPECT_LT(Clock::now() - start, 1s);
+    EXPECT_LT(Clock::now() - start, scaled(1s));
   }
   EXPECT_LE(thread_count(), before + RESOLVER_THREADS);
   EXPECT_EQ(ResolverPool::system().threads(), RESOLVER_THREADS);

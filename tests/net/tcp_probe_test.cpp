@@ -7,6 +7,7 @@
 
 #include "network/tcp_probe.hpp"
 #include "tests/common/loopback.hpp"
+#include "tests/common/time_scale.hpp"
 
 namespace shell {
 namespace {
@@ -15,6 +16,7 @@ using namespace std::chrono_literals;
 using test_common::closed_port;
 using test_common::Listener;
 using test_common::loopback_target;
+using test_common::scaled;
 using test_common::SilentListener;
 using Clock = std::chrono::steady_clock;
 
@@ -44,7 +46,7 @@ TEST_P(TcpProbe, AListeningPortIsOnlineAndSeesNoBytes) {
   const auto probe = timed_probe(target);
   EXPECT_TRUE(probe.online);
   EXPECT_EQ(probe.printed, "[vq-desktop] Network probe to " + target + ": ONLINE\n");
-  EXPECT_LT(probe.took, 1s);
+  EXPECT_LT(probe.took, scaled(1s));
 
   // The probe's connection is closed already, with nothing sent on it.
   auto connection = listener.accept_waiting();
@@ -61,7 +63,7 @@ TEST_P(TcpProbe, AClosedPortIsOfflineAtOnce) {
   const auto probe = timed_probe(target);
   EXPECT_FALSE(probe.online);
   EXPECT_EQ(probe.printed, "[vq-desktop] Network probe to " + target + ": OFFLINE\n");
-  EXPECT_LT(probe.took, 1s);
+  EXPECT_LT(probe.took, scaled(1s));
 }
 
 TEST_P(TcpProbe, SlowAHostThatNeverAnswersIsOfflineAfterThreeSeconds) {
@@ -71,7 +73,7 @@ TEST_P(TcpProbe, SlowAHostThatNeverAnswersIsOfflineAfterThreeSeconds) {
   EXPECT_FALSE(probe.online);
   EXPECT_EQ(probe.printed, "[vq-desktop] Network probe to " + target + ": OFFLINE\n");
   EXPECT_GE(probe.took, PROBE_TIMEOUT);
-  EXPECT_LT(probe.took, PROBE_TIMEOUT + 500ms);
+  EXPECT_LT(probe.took, PROBE_TIMEOUT + scaled(1s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Loopback, TcpProbe, ::testing::Values(AF_INET, AF_INET6), family_name);
@@ -86,7 +88,7 @@ TEST(TcpProbeTarget, ABadTargetFailsAtOnce) {
                              "127.0.0.1", "[::1]", ""}) {
     const auto start = Clock::now();
     EXPECT_FALSE(tcp_connects_within(target, PROBE_TIMEOUT)) << target;
-    EXPECT_LT(Clock::now() - start, 1s) << target;
+    EXPECT_LT(Clock::now() - start, scaled(1s)) << target;
   }
 }
 

@@ -1,6 +1,7 @@
 """The logos, the packaging icons and the default window icon: what the
 generators in tools/brand wrote and the program carries."""
 
+import os
 import pathlib
 import re
 import struct
@@ -16,8 +17,9 @@ import make_icons  # noqa: E402
 
 
 def compiled_icon():
-    """The bytes of DEFAULT_WINDOW_ICON as the C++ source spells them."""
-    source = (ROOT / "context" / "default_window_icon.cpp").read_text()
+    """The bytes of DEFAULT_WINDOW_ICON as the C++ source that the build wrote
+    spells them."""
+    source = pathlib.Path(os.environ["VQ_WINDOW_ICON_SOURCE"]).read_text()
     body = source[source.index("DEFAULT_WINDOW_ICON = {") : source.index("};")]
     return bytes(int(value, 16) for value in re.findall(r"0x([0-9a-f]{2})", body))
 

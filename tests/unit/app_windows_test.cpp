@@ -31,9 +31,9 @@ TEST(AppWindows, TheLastWindowGoneEndsTheAppUnlessKeptRunning) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    AppConfig spec;
-    spec.exit_when_last_window_closes = !c.keep_running;
-    auto fx = fake::make_fake_app("/data-root", {}, std::move(spec));
+    AppConfig config;
+    config.exit_when_last_window_closes = !c.keep_running;
+    auto fx = fake::make_fake_app("/data-root", {}, std::move(config));
     auto splash = fx.app->build_window(window("splash"));
     auto main = fx.app->build_window(window("main"));
     ASSERT_TRUE(splash && main);

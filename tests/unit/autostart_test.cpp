@@ -31,9 +31,9 @@ class AutostartCommands : public ::testing::Test {
     platform::AppContext context;
     context.config.identifier = testing::TEST_IDENTIFIER;
     context.config.product_name = "QuorvANta UAE FTA e-invoicing";
-    platform::AppConfig spec;
-    if (registered) spec.components.push_back(platform::component::Autostart{});
-    return platform::fake::make_fake_app(dir.path(), std::move(context), std::move(spec));
+    platform::AppConfig config;
+    if (registered) config.components.push_back(platform::component::Autostart{});
+    return platform::fake::make_fake_app(dir.path(), std::move(context), std::move(config));
   }
 
   std::filesystem::path entry() const {

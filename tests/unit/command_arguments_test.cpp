@@ -18,16 +18,16 @@ using platform::Json;
 class CommandArguments : public ::testing::Test {
  protected:
   void SetUp() override {
-    platform::AppConfig spec;
-    spec.components = testing::shell_components();
-    spec.command_handler = dispatch_command;
+    platform::AppConfig config;
+    config.components = testing::shell_components();
+    config.command_handler = dispatch_command;
     platform::StateMap state;
     state.manage(ZoomState(1.0));
     state.manage(PendingDeepLink{});
     state.manage(NetworkState(true));
     fx = platform::fake::make_fake_app(dir.path(),
                                        build_app_context(EMBEDDED_ASSETS, shell_command_names()),
-                                       std::move(spec), std::move(state));
+                                       std::move(config), std::move(state));
     ASSERT_TRUE(fx.app->build_window(testing::window_named("main")));
     main = fx.backend->window("main");
   }

@@ -25,13 +25,13 @@ platform::fake::FakeApp make_linked_app(const std::filesystem::path& root,
                                         bool with_pending = true) {
   static const platform::AppContext context =
       build_app_context(EMBEDDED_ASSETS, shell_command_names());
-  platform::AppConfig spec;
-  spec.components = testing::shell_components();
+  platform::AppConfig config;
+  config.components = testing::shell_components();
   platform::StateMap state;
   state.manage(ZoomState(1.0));
   if (with_pending) state.manage(PendingDeepLink{});
   state.manage(NetworkState(true));
-  auto fx = platform::fake::make_fake_app(root, context, std::move(spec), std::move(state));
+  auto fx = platform::fake::make_fake_app(root, context, std::move(config), std::move(state));
   fx.backend->set_launch_arguments(std::move(launch_args));
   return fx;
 }
@@ -267,12 +267,13 @@ TEST(SecondLaunch, ItsLinksWaitForThePageAndAreAnnouncedByBothRoads) {
     testing::TempDir dir;
     static const platform::AppContext context =
         build_app_context(EMBEDDED_ASSETS, shell_command_names());
-    platform::AppConfig spec;
-    spec.components = testing::shell_components();
-    spec.components.front() = platform::component::SingleInstance{handle_second_instance};
+    platform::AppConfig config;
+    config.components = testing::shell_components();
+    config.components.front() = platform::component::SingleInstance{handle_second_instance};
     platform::StateMap state;
     state.manage(PendingDeepLink{});
-    auto fx = platform::fake::make_fake_app(dir.path(), context, std::move(spec), std::move(state));
+    auto fx =
+        platform::fake::make_fake_app(dir.path(), context, std::move(config), std::move(state));
     ASSERT_TRUE(listen_deep_links(*fx.app));
     fx.app->second_launch(c.args, "/somewhere");
     EXPECT_TRUE(announced(*fx.backend).empty()) << "the launch is handled on a worker";

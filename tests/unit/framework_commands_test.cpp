@@ -38,15 +38,15 @@ struct FrameworkCommands : ::testing::Test {
   platform::fake::FakeApp fx = make(shell_context());
 
   platform::fake::FakeApp make(platform::AppContext context) {
-    platform::AppConfig spec;
-    spec.components = testing::shell_components();
-    spec.command_handler = dispatch_command;
-    spec.reserved_event_prefixes = {SHELL_EVENT_PREFIX};
+    platform::AppConfig config;
+    config.components = testing::shell_components();
+    config.command_handler = dispatch_command;
+    config.reserved_event_prefixes = {SHELL_EVENT_PREFIX};
     platform::StateMap state;
     state.manage(ZoomState(1.0));
     state.manage(PendingDeepLink{});
     state.manage(NetworkState(true));
-    auto app = platform::fake::make_fake_app(dir.path(), std::move(context), std::move(spec),
+    auto app = platform::fake::make_fake_app(dir.path(), std::move(context), std::move(config),
                                              std::move(state));
     for (const char* label : {"main", "splash"}) {
       platform::WindowOptions options = testing::window_named(label, false);

@@ -346,10 +346,10 @@ TEST_F(ContextMenuFixture, TwoQuickCallsEachSettleWithAMenuOfTheirOwn) {
 }
 
 TEST_F(ContextMenuFixture, AChoiceFromThePopupReachesTheHandler) {
-  platform::AppConfig spec;
-  spec.menu_handler = handle_menu_event;
+  platform::AppConfig config;
+  config.menu_handler = handle_menu_event;
   testing::TempDir own;
-  auto app = platform::fake::make_fake_app(own.path(), {}, std::move(spec));
+  auto app = platform::fake::make_fake_app(own.path(), {}, std::move(config));
   ASSERT_TRUE(app.app->build_window(testing::window_named("main")));
   app.app->menu_event("vq_ctx_reload");
   EXPECT_EQ(app.backend->window("main")->calls(),

@@ -39,13 +39,14 @@ inline platform::fake::FakeApp make_shell_app(const std::filesystem::path& root)
   platform::AppContext context;
   context.config.identifier = TEST_IDENTIFIER;
   context.default_window_icon = default_window_icon();
-  platform::AppConfig spec;
-  spec.components = shell_components();
+  platform::AppConfig config;
+  config.components = shell_components();
   platform::StateMap state;
   state.manage(ZoomState(1.0));
   state.manage(PendingDeepLink{});
   state.manage(NetworkState(true));
-  return platform::fake::make_fake_app(root, std::move(context), std::move(spec), std::move(state));
+  return platform::fake::make_fake_app(root, std::move(context), std::move(config),
+                                       std::move(state));
 }
 
 inline platform::WindowOptions window_named(std::string label, bool visible = true) {

@@ -22,9 +22,9 @@ class Tray : public ::testing::Test {
     context.config.identifier = testing::TEST_IDENTIFIER;
     context.config.product_name = "Quorvanta E-Invoice";
     context.default_window_icon = default_window_icon();
-    platform::AppConfig spec;
-    spec.components = testing::shell_components();
-    fx = platform::fake::make_fake_app(dir.path(), std::move(context), std::move(spec));
+    platform::AppConfig config;
+    config.components = testing::shell_components();
+    fx = platform::fake::make_fake_app(dir.path(), std::move(context), std::move(config));
   }
 
   std::filesystem::path autostart_entry() const {

@@ -21,12 +21,12 @@ namespace {
 
 namespace messages = page_messages;
 
-constexpr char dispatch_key[] = "desktop-page-events";
-constexpr char caller_world_name[] = "desktop-caller";
+constexpr char DISPATCH_KEY[] = "desktop-page-events";
+constexpr char CALLER_WORLD_NAME[] = "desktop-caller";
 
 // Builds window.__DESKTOP__ around the native invoke and returns the
 // function that hands an event to the document's listeners.
-constexpr char bootstrap_script[] = R"js((function (invokeNative) {
+constexpr char BOOTSTRAP_SCRIPT[] = R"js((function (invokeNative) {
   'use strict';
   const P = Promise;
   const then = P.prototype.then;
@@ -63,13 +63,13 @@ constexpr char bootstrap_script[] = R"js((function (invokeNative) {
 // The caller world's own property that answers who the window is. Own
 // properties come before the named elements of a document, and no page
 // script runs in that world to define one.
-constexpr char identity_name[] = "desktopCaller";
+constexpr char IDENTITY_NAME[] = "desktopCaller";
 
 // Runs once per window in the caller world: stores the token of the page
 // API installed with this window, and how to read the window's document URL
 // and origin. The URL getter is taken from the prototype, since a named
 // element can shadow `document.URL` itself.
-constexpr char identity_installer[] = R"js((function (name, token) {
+constexpr char IDENTITY_INSTALLER[] = R"js((function (name, token) {
   'use strict';
   const urlOf = Object.getOwnPropertyDescriptor(Document.prototype, 'URL').get;
   const apply = Reflect.apply;
@@ -117,7 +117,7 @@ std::optional<Caller> committed_caller(WebKitFrame* frame, std::uint64_t token) 
   GObjectPtr<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, caller_world));
   if (!context) return std::nullopt;
   // Looked up, not evaluated: a call should not compile a script.
-  GObjectPtr<JSCValue> reader(jsc_context_get_value(context.get(), identity_name));
+  GObjectPtr<JSCValue> reader(jsc_context_get_value(context.get(), IDENTITY_NAME));
   if (!reader || !jsc_value_is_function(reader.get())) {
     jsc_context_clear_exception(context.get());
     return std::nullopt;
@@ -145,10 +145,10 @@ std::optional<Caller> committed_caller(WebKitFrame* frame, std::uint64_t token) 
 bool install_identity(WebKitFrame* frame, std::uint64_t token) {
   GObjectPtr<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, caller_world));
   if (!context) return false;
-  GObjectPtr<JSCValue> installer(jsc_context_evaluate(context.get(), identity_installer, -1));
+  GObjectPtr<JSCValue> installer(jsc_context_evaluate(context.get(), IDENTITY_INSTALLER, -1));
   GObjectPtr<JSCValue> result;
   if (installer && jsc_value_is_function(installer.get()))
-    result.reset(jsc_value_function_call(installer.get(), G_TYPE_STRING, identity_name,
+    result.reset(jsc_value_function_call(installer.get(), G_TYPE_STRING, IDENTITY_NAME,
                                          G_TYPE_DOUBLE, static_cast<double>(token), G_TYPE_NONE));
   const bool thrown = jsc_context_get_exception(context.get()) != nullptr;
   if (thrown)
@@ -179,7 +179,7 @@ void on_invoke_reply(GObject* source, GAsyncResult* result, gpointer data) {
     GErrorPtr error(raw_error);
     GVariant* parameters = reply ? webkit_user_message_get_parameters(reply.get()) : nullptr;
     if (!parameters ||
-        !g_variant_is_of_type(parameters, G_VARIANT_TYPE(messages::invoke_reply_format))) {
+        !g_variant_is_of_type(parameters, G_VARIANT_TYPE(messages::INVOKE_REPLY_FORMAT))) {
       return reject_with(call->reject.get(),
                          error ? error->message : "the command channel gave no answer");
     }
@@ -224,8 +224,8 @@ void invoke_from_page(JSCValue* command, JSCValue* args, JSCValue* resolve, JSCV
     auto* call = new PendingCall{retain(resolve), retain(reject)};
     webkit_web_page_send_message_to_view(
         page,
-        webkit_user_message_new(messages::invoke,
-                                g_variant_new(messages::invoke_format, name.get(), args_json.get(),
+        webkit_user_message_new(messages::INVOKE,
+                                g_variant_new(messages::INVOKE_FORMAT, name.get(), args_json.get(),
                                               caller->url.c_str(), caller->origin.c_str())),
         nullptr, on_invoke_reply, call);
   });
@@ -235,7 +235,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
                               gpointer) {
   guarded([&] {
     const bool top = webkit_frame_is_main_frame(frame);
-    if (top) g_object_set_data(G_OBJECT(page), dispatch_key, nullptr);
+    if (top) g_object_set_data(G_OBJECT(page), DISPATCH_KEY, nullptr);
     const std::uint64_t token = ++last_install;
     // Without its identity the window gets no API: its calls could not be
     // told apart from those of the frame's later documents.
@@ -250,7 +250,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
         context.get(), nullptr, G_CALLBACK(invoke_from_page), binding,
         [](gpointer data) { delete static_cast<Binding*>(data); }, G_TYPE_NONE, 4, JSC_TYPE_VALUE,
         JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE));
-    GObjectPtr<JSCValue> installer(jsc_context_evaluate(context.get(), bootstrap_script, -1));
+    GObjectPtr<JSCValue> installer(jsc_context_evaluate(context.get(), BOOTSTRAP_SCRIPT, -1));
     GObjectPtr<JSCValue> dispatch(
         jsc_value_function_call(installer.get(), JSC_TYPE_VALUE, native_invoke.get(), G_TYPE_NONE));
     if (JSCException* exception = jsc_context_get_exception(context.get())) {
@@ -260,21 +260,21 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
     }
     // Events go to the top frame's document only.
     if (top)
-      g_object_set_data_full(G_OBJECT(page), dispatch_key, new PageEvents{std::move(dispatch)},
+      g_object_set_data_full(G_OBJECT(page), DISPATCH_KEY, new PageEvents{std::move(dispatch)},
                              [](gpointer data) { delete static_cast<PageEvents*>(data); });
   });
 }
 
 gboolean on_message_to_page(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
   return guarded([&]() -> gboolean {
-    if (g_strcmp0(webkit_user_message_get_name(message), messages::event) != 0) return FALSE;
+    if (g_strcmp0(webkit_user_message_get_name(message), messages::EVENT) != 0) return FALSE;
     GVariant* parameters = webkit_user_message_get_parameters(message);
-    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(messages::event_format)))
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(messages::EVENT_FORMAT)))
       return TRUE;
     const char* name = nullptr;
     const char* payload_json = nullptr;
     g_variant_get(parameters, "(&s&s)", &name, &payload_json);
-    auto* events = static_cast<PageEvents*>(g_object_get_data(G_OBJECT(page), dispatch_key));
+    auto* events = static_cast<PageEvents*>(g_object_get_data(G_OBJECT(page), DISPATCH_KEY));
     if (!events || !events->dispatch) return TRUE;
     JSCContext* context = jsc_value_get_context(events->dispatch.get());
     GObjectPtr<JSCValue> payload(jsc_value_new_from_json(context, payload_json));
@@ -296,7 +296,7 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
   platform::gtk::the_extension = extension;
-  platform::gtk::caller_world = webkit_script_world_new_with_name(platform::gtk::caller_world_name);
+  platform::gtk::caller_world = webkit_script_world_new_with_name(platform::gtk::CALLER_WORLD_NAME);
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(platform::gtk::on_window_object_cleared), nullptr);
   g_signal_connect(extension, "page-created", G_CALLBACK(platform::gtk::on_page_created), nullptr);
