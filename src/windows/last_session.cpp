@@ -88,7 +88,7 @@ void save_last_session(const platform::App& app, std::string_view url) {
   if (is_marketing_page(url)) return;
   auto file = session_file_path(app);
   if (!file) return;
-  replace_state_file(*file, url);
+  (void)replace_state_file(*file, url);
 }
 
 }  // namespace shell
