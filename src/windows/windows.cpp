@@ -11,6 +11,14 @@
 #include "windows/page_script.hpp"
 
 namespace shell {
+namespace {
+
+// Pages of the web application are web pages: the embedded pages' scheme,
+// files and network shares are none, whatever their host.
+bool is_web_scheme(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
+
+}  // namespace
+
 platform::WindowOptions splash_window_options() {
   platform::WindowOptions options;
   options.label = SPLASH_LABEL;
@@ -68,7 +76,8 @@ bool is_own_new_window_host(std::string_view host, std::string_view maker_domain
 platform::NewWindowResponse handle_new_window(platform::App& app, const std::string& url) {
   auto parsed = platform::url::Url::parse(url);
   const std::string host = parsed ? parsed->hostname() : std::string();
-  if (is_own_new_window_host(host, build_config::MAKER_DOMAIN))
+  if (parsed && is_web_scheme(parsed->scheme()) &&
+      is_own_new_window_host(host, build_config::MAKER_DOMAIN))
     return platform::NewWindowResponse::allow;
   // Refused (a scheme that may not leave, no main window) or failed: the
   // request is denied all the same, and nothing is logged.
