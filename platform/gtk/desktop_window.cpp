@@ -15,6 +15,7 @@
 #include "platform/gtk/inspector.hpp"
 #include "platform/gtk/launcher_entry.hpp"
 #include "platform/gtk/main_thread.hpp"
+#include "platform/gtk/navigation_policy.hpp"
 #include "platform/gtk/page_channel.hpp"
 #include "platform/gtk/popup_menu.hpp"
 #include "platform/gtk/theme.hpp"
@@ -103,7 +104,10 @@ DesktopWindow::DesktopWindow(DesktopBackend& backend, App& app, const WindowOpti
       label_(options.label),
       maximizable_(options.maximizable),
       on_page_load_(options.on_page_load),
-      on_new_window_(options.on_new_window) {}
+      on_new_window_(options.on_new_window),
+      navigation_policy_(options.on_navigation
+                             ? std::make_unique<NavigationPolicy>(options.on_navigation)
+                             : nullptr) {}
 
 DesktopWindow::~DesktopWindow() {
   if (!window_) return;
@@ -189,6 +193,7 @@ void DesktopWindow::build(const WindowOptions& options, WebKitWebView* related) 
   requested_url_ = options.content.kind == WebContent::Kind::embedded
                        ? embedded_page_url(options.content.target)
                        : options.content.target;
+  if (navigation_policy_) navigation_policy_->expect_own_load(requested_url_);
   webkit_web_view_load_uri(web_view_, requested_url_.c_str());
   if (options.visible) gtk_widget_show(GTK_WIDGET(window));
 }
@@ -249,17 +254,19 @@ void DesktopWindow::connect_signals() {
   // Loads are followed in every window: the load state is asked of any.
   {
     connect_weak(web_view_, "decide-policy",
-                 G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
+                 G_CALLBACK(+[](WebKitWebView* view, WebKitPolicyDecision* decision,
                                 WebKitPolicyDecisionType type, gpointer data) -> gboolean {
-                   guarded([&] {
+                   return guarded([&]() -> gboolean {
                      auto target = weak_target<DesktopWindow>(data);
-                     if (!target || type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return;
-                     target->navigation_url_ =
-                         request_uri(webkit_navigation_policy_decision_get_navigation_action(
-                             WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+                     if (!target) return FALSE;
+                     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+                       target->navigation_url_ =
+                           request_uri(webkit_navigation_policy_decision_get_navigation_action(
+                               WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+                     // Without a handler only watched: the web view decides.
+                     return target->navigation_policy_ &&
+                            target->navigation_policy_->decide(view, decision, type);
                    });
-                   // Only watched: the web view decides.
-                   return FALSE;
                  }),
                  self);
     connect_weak(web_view_, "load-changed",

@@ -1,9 +1,12 @@
 #include "windows/one_line_scripts.hpp"
 
-namespace shell {
+#include "windows/web_app.hpp"
 
-std::string location_replace_script(std::string_view url) {
-  std::string script = "window.location.replace('";
+namespace shell {
+namespace {
+
+std::string location_call(std::string_view function, std::string_view url) {
+  std::string script = "window.location." + std::string(function) + "('";
   for (char c : url) {
     if (c == '\'') script += '\\';
     script += c;
@@ -11,5 +14,11 @@ std::string location_replace_script(std::string_view url) {
   script += "')";
   return script;
 }
+
+}  // namespace
+
+std::string location_replace_script(std::string_view url) { return location_call("replace", url); }
+
+std::string home_script() { return location_call("assign", web_app_origin() + "/"); }
 
 }  // namespace shell

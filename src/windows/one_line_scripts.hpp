@@ -7,7 +7,6 @@ namespace shell {
 
 // Scripts the shell runs in the main window's page; nobody reads their value.
 inline constexpr char RELOAD_SCRIPT[] = "window.location.reload()";
-inline constexpr char HOME_SCRIPT[] = "window.location.assign('/')";
 inline constexpr char BACK_SCRIPT[] = "window.history.back()";
 inline constexpr char FORWARD_SCRIPT[] = "window.history.forward()";
 inline constexpr char COPY_SCRIPT[] = "document.execCommand('copy')";
@@ -16,6 +15,10 @@ inline constexpr char PASTE_SCRIPT[] = "document.execCommand('paste')";
 // window.location.replace('<url>'), every single quote of the URL escaped
 // with a backslash and nothing else.
 std::string location_replace_script(std::string_view url);
+
+// Home: window.location.assign('<web application's origin>/'), the
+// application's root whatever origin the page shown has.
+std::string home_script();
 
 // Asks about unsynced offline sales, then calls vq_clear_cache
 // (scripts/clear_cache_guard.js).

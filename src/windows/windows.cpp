@@ -7,6 +7,7 @@
 #include "platform/base/ascii.hpp"
 #include "platform/components/url_opener.hpp"
 #include "windows/main_window.hpp"
+#include "windows/navigation_policy.hpp"
 #include "windows/page_load.hpp"
 #include "windows/page_script.hpp"
 
@@ -62,6 +63,10 @@ platform::WindowOptions main_window_options(const platform::url::Url& first_url,
   options.on_new_window = [weak](const std::string& url) {
     auto app = weak.lock();
     return app ? handle_new_window(*app, url) : platform::NewWindowResponse::deny;
+  };
+  options.on_navigation = [weak](const platform::Navigation& navigation) {
+    auto app = weak.lock();
+    return app ? handle_main_navigation(*app, navigation) : platform::NavigationResponse::deny;
   };
   return options;
 }

@@ -6,6 +6,7 @@
 #include "commands/context_menu.hpp"
 #include "commands/dispatch.hpp"
 #include "commands/menu_events.hpp"
+#include "context/build_config.hpp"
 #include "lib/setup.hpp"
 #include "test_support.hpp"
 #include "windows/one_line_scripts.hpp"
@@ -175,7 +176,8 @@ TEST_F(MenuFixture, EveryIdActsOnTheMainWindow) {
       {"vq_zoom_reset", {"set_zoom:1"}},
       {"vq_back", {"eval:window.history.back()"}},
       {"vq_forward", {"eval:window.history.forward()"}},
-      {"vq_home", {"eval:window.location.assign('/')"}},
+      {"vq_home",
+       {"eval:window.location.assign('" + std::string(build_config::QUORVANTA_WEB_URL) + "/')"}},
       {"vq_shortcuts", {}},
       {"vq_clear_cache", {"eval:" + std::string(CLEAR_CACHE_GUARD_SCRIPT)}},
       {"vq_devtools", {"toggle_devtools"}},
