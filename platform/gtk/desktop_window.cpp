@@ -254,7 +254,7 @@ void DesktopWindow::connect_signals() {
   // Loads are followed in every window: the load state is asked of any.
   {
     connect_weak(web_view_, "decide-policy",
-                 G_CALLBACK(+[](WebKitWebView* view, WebKitPolicyDecision* decision,
+                 G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
                                 WebKitPolicyDecisionType type, gpointer data) -> gboolean {
                    return guarded([&]() -> gboolean {
                      auto target = weak_target<DesktopWindow>(data);
@@ -265,7 +265,7 @@ void DesktopWindow::connect_signals() {
                                WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
                      // Without a handler only watched: the web view decides.
                      return target->navigation_policy_ &&
-                            target->navigation_policy_->decide(view, decision, type);
+                            target->navigation_policy_->decide(decision, type);
                    });
                  }),
                  self);
@@ -337,6 +337,10 @@ void DesktopWindow::page_load_changed(WebKitWebView* view, WebKitLoadEvent load)
     on_page_load_(PageLoadEvent::started, uri && *uri ? std::string(uri) : navigation_url_);
   } else if (load == WEBKIT_LOAD_COMMITTED) {
     load_committed_ = true;
+    if (navigation_policy_) {
+      const char* uri = webkit_web_view_get_uri(view);
+      navigation_policy_->committed(uri ? uri : "");
+    }
   } else if (load == WEBKIT_LOAD_FINISHED) {
     // Nothing loaded: a page that is still on its way took its place.
     if (std::exchange(load_gave_way_, false)) return;

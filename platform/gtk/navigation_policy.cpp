@@ -57,8 +57,7 @@ Navigation NavigationPolicy::started(const std::string& url) const {
   return unknown;
 }
 
-bool NavigationPolicy::decide(WebKitWebView* view, WebKitPolicyDecision* decision,
-                              WebKitPolicyDecisionType type) {
+bool NavigationPolicy::decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
     note(webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
@@ -68,9 +67,9 @@ bool NavigationPolicy::decide(WebKitWebView* view, WebKitPolicyDecision* decisio
   auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
   if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return false;
   Navigation navigation = started(uri_of(webkit_response_policy_decision_get_request(response)));
-  // The top frame still shows the document it had.
-  const char* shown = webkit_web_view_get_uri(view);
-  navigation.from_url = shown ? shown : "";
+  // The web view's own address already follows a redirect: the document
+  // last committed is the one still shown.
+  navigation.from_url = shown_;
   if (handler_(navigation) == NavigationResponse::allow) return false;
   webkit_policy_decision_ignore(decision);
   return true;

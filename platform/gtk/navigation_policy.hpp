@@ -23,9 +23,11 @@ class NavigationPolicy {
 
   // The window is about to load `uri` itself.
   void expect_own_load(std::string uri) { own_load_ = std::move(uri); }
+  // The top frame now shows the document at `uri`.
+  void committed(std::string uri) { shown_ = std::move(uri); }
 
   // A decide-policy emission; true when it decided.
-  bool decide(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  bool decide(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
 
  private:
   void note(WebKitNavigationAction* action);
@@ -33,6 +35,7 @@ class NavigationPolicy {
 
   Handler handler_;
   std::string own_load_;
+  std::string shown_;
   // The latest navigations of all frames, newest first.
   std::deque<Navigation> recent_;
 };
