@@ -10,6 +10,11 @@
   if (!api || !api.core) return;
 
   var TITLE = 'Quorvanta E-Invoice';
+  // The web application's origin, filled in by the shell. A page of another
+  // origin (one that a redirect brought into the window) is not the
+  // application, whatever it says of itself.
+  var WEB_APP_ORIGIN = "__VQ_WEB_APP_ORIGIN__";
+  var ON_WEB_APP = window.location.origin === WEB_APP_ORIGIN;
 
   function ignore() {}
 
@@ -306,6 +311,7 @@
   // The web application's own worker keeps its static files on disk; the
   // page works the same without it.
   function installAssetCacheServiceWorker() {
+    if (!ON_WEB_APP) return;
     var workers = navigator.serviceWorker;
     if (!workers || typeof workers.register !== 'function') return;
     try {
@@ -342,8 +348,11 @@
 
   // The web application shares its host with its public site, whose pages
   // must not open inside the window; other origins go to the system browser.
+  // On a page of another origin the shell's check of the window's
+  // navigations sends its links elsewhere: the guard keeps only the public
+  // site out and lets links back to the application pass.
   function installDesktopNavigationGuard(api) {
-    var APP_ORIGIN = window.location.origin;
+    var APP_ORIGIN = WEB_APP_ORIGIN;
     var root = document.documentElement;
     var LOCALE = (root && root.getAttribute('lang')) || 'en';
     var FALLBACK = '/' + LOCALE + '/sign-in';
@@ -387,15 +396,21 @@
       event.stopImmediatePropagation();
     }
 
+    // Another origin, seen from a page of the application.
+    function leavesApp(url) {
+      return url.origin !== APP_ORIGIN && ON_WEB_APP;
+    }
+
     function maybeBlockClick(event, url) {
-      if (url.origin !== APP_ORIGIN) {
+      if (leavesApp(url)) {
         block(event);
         openExternal(url.href);
         return true;
       }
       if (isDisallowed(url)) {
         block(event);
-        if (window.location.pathname === url.pathname) window.location.replace(FALLBACK);
+        if (ON_WEB_APP && window.location.pathname === url.pathname)
+          window.location.replace(FALLBACK);
         console.warn(LOG, 'blocked desktop navigation to', url.pathname);
         return true;
       }
@@ -422,7 +437,7 @@
         window.location[name] = function (url) {
           var target = resolve(url);
           if (!target) return native.call(window.location, url);
-          if (target.origin !== APP_ORIGIN) {
+          if (leavesApp(target)) {
             openExternal(target.href);
             return;
           }
@@ -448,7 +463,7 @@
         history[name] = function (state, title, url) {
           if (url !== null && url !== undefined) {
             var target = resolve(url);
-            if (target && target.origin !== APP_ORIGIN) {
+            if (target && leavesApp(target)) {
               openExternal(target.href);
               return;
             }
@@ -477,7 +492,7 @@
           get: function () { return native.get.call(this); },
           set: function (value) {
             var target = resolve(value);
-            if (target && target.origin !== APP_ORIGIN) {
+            if (target && leavesApp(target)) {
               openExternal(target.href);
               return;
             }

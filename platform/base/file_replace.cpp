@@ -80,6 +80,19 @@ int create_locked_temp(const std::filesystem::path& path, std::string& temp) {
   return -1;
 }
 
+// Renames `temp` to `path`. A symbolic link there is replaced, never
+// followed; an empty folder gives way, while one that holds anything stays
+// and the rename fails: a folder of someone's files is never removed.
+bool rename_over(const std::string& temp, const std::filesystem::path& path) {
+  if (::rename(temp.c_str(), path.c_str()) == 0) return true;
+  if (errno != EISDIR) return false;
+  if (::rmdir(path.c_str()) != 0) {
+    errno = EISDIR;
+    return false;
+  }
+  return ::rename(temp.c_str(), path.c_str()) == 0;
+}
+
 }  // namespace
 
 Result<void> replace_file(const std::filesystem::path& path, std::string_view content) {
@@ -92,7 +105,7 @@ Result<void> replace_file(const std::filesystem::path& path, std::string_view co
   if (fd < 0) return Error{std::strerror(errno)};
   auto written = write_all(fd, content);
   // Renamed while still locked: a cleaner never takes a file in flight.
-  if (written && ::rename(temp.c_str(), path.c_str()) != 0) written = Error{std::strerror(errno)};
+  if (written && !rename_over(temp, path)) written = Error{std::strerror(errno)};
   if (!written) ::unlink(temp.c_str());
   if (::close(fd) != 0 && written) written = Error{std::strerror(errno)};
   return written;

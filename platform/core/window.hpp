@@ -84,6 +84,25 @@ enum class PageLoadEvent { started, finished };
 
 enum class NewWindowResponse { allow, deny };
 
+// A document the window's top frame is about to show, and how it came to be
+// asked for.
+struct Navigation {
+  // What started it, as the web view tells.
+  enum class Cause { link, form, back_forward, reload, form_resubmitted, other };
+  std::string url;
+  // The document the window shows meanwhile; empty before the first.
+  std::string from_url;
+  Cause cause = Cause::other;
+  // Started in answer to the user's input in the page.
+  bool user_gesture = false;
+  // A server's redirect brought it to `url`.
+  bool redirect = false;
+  // The window's own load of its content, which no page asked for.
+  bool own_load = false;
+};
+
+enum class NavigationResponse { allow, deny };
+
 // A drag of files over the window's web view, phase by phase. The paths are
 // the dragged files in the order the platform gives them, as the file system
 // names them: on Linux their bytes, which need not be UTF-8. A drag that
@@ -157,6 +176,9 @@ struct WindowOptions {
   // The page's web process ended and the window recovers it as `recovery`
   // says; told before the recovery starts.
   std::function<void(WebProcessEnd end, PageRecovery recovery)> on_web_process_end;
+  // Asked before the top frame shows a document; a denied one is not shown
+  // and the window stays on the document it showed.
+  std::function<NavigationResponse(const Navigation& navigation)> on_navigation;
   // Set for a window that a page of the window labelled so asked for: its
   // web view shares that page's session, and the request loads its first
   // page in place of `content`.

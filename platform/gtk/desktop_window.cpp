@@ -15,6 +15,7 @@
 #include "platform/gtk/inspector.hpp"
 #include "platform/gtk/launcher_entry.hpp"
 #include "platform/gtk/main_thread.hpp"
+#include "platform/gtk/navigation_policy.hpp"
 #include "platform/gtk/new_window_request.hpp"
 #include "platform/gtk/page_channel.hpp"
 #include "platform/gtk/popup_menu.hpp"
@@ -113,7 +114,10 @@ DesktopWindow::DesktopWindow(DesktopBackend& backend, App& app, const WindowOpti
       maximizable_(options.maximizable),
       on_page_load_(options.on_page_load),
       on_new_window_(options.on_new_window),
-      on_web_process_end_(options.on_web_process_end) {}
+      on_web_process_end_(options.on_web_process_end),
+      navigation_policy_(options.on_navigation
+                             ? std::make_unique<NavigationPolicy>(options.on_navigation)
+                             : nullptr) {}
 
 DesktopWindow::~DesktopWindow() {
   if (!window_) return;
@@ -204,6 +208,7 @@ void DesktopWindow::build(const WindowOptions& options, WebKitWebView* related) 
   requested_url_ = options.content.kind == WebContent::Kind::embedded
                        ? embedded_page_url(options.content.target)
                        : options.content.target;
+  if (navigation_policy_) navigation_policy_->expect_own_load(requested_url_);
   webkit_web_view_load_uri(web_view_, requested_url_.c_str());
   if (options.visible) gtk_widget_show(GTK_WIDGET(window));
 }
@@ -266,15 +271,17 @@ void DesktopWindow::connect_signals() {
     connect_weak(web_view_, "decide-policy",
                  G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision,
                                 WebKitPolicyDecisionType type, gpointer data) -> gboolean {
-                   guarded([&] {
+                   return guarded([&]() -> gboolean {
                      auto target = weak_target<DesktopWindow>(data);
-                     if (!target || type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return;
-                     target->navigation_url_ =
-                         request_uri(webkit_navigation_policy_decision_get_navigation_action(
-                             WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+                     if (!target) return FALSE;
+                     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+                       target->navigation_url_ =
+                           request_uri(webkit_navigation_policy_decision_get_navigation_action(
+                               WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
+                     // Without a handler only watched: the web view decides.
+                     return target->navigation_policy_ &&
+                            target->navigation_policy_->decide(decision, type);
                    });
-                   // Only watched: the web view decides.
-                   return FALSE;
                  }),
                  self);
     connect_weak(web_view_, "load-changed",
@@ -351,6 +358,10 @@ void DesktopWindow::page_load_changed(WebKitWebView* view, WebKitLoadEvent load)
     on_page_load_(PageLoadEvent::started, uri && *uri ? std::string(uri) : navigation_url_);
   } else if (load == WEBKIT_LOAD_COMMITTED) {
     load_committed_ = true;
+    if (navigation_policy_) {
+      const char* uri = webkit_web_view_get_uri(view);
+      navigation_policy_->committed(uri ? uri : "");
+    }
   } else if (load == WEBKIT_LOAD_FINISHED) {
     // Nothing loaded: a page that is still on its way took its place.
     if (std::exchange(load_gave_way_, false)) return;

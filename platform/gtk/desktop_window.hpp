@@ -16,6 +16,7 @@
 namespace platform::gtk {
 
 class DesktopBackend;
+class NavigationPolicy;
 class ThemeWatch;
 
 // A GTK window holding one web view. Its methods may be called from any
@@ -102,6 +103,8 @@ class DesktopWindow : public WindowImpl, public std::enable_shared_from_this<Des
   const std::function<void(PageLoadEvent, const std::string&)> on_page_load_;
   const std::function<NewWindowResponse(const std::string&)> on_new_window_;
   const std::function<void(WebProcessEnd, PageRecovery)> on_web_process_end_;
+  // Asks the window's navigation handler, when it has one.
+  const std::unique_ptr<NavigationPolicy> navigation_policy_;
   std::string requested_url_;
   // The URL of the load in progress when it failed: the web view forgets it.
   std::optional<std::string> failed_url_;

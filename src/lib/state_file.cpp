@@ -6,12 +6,13 @@
 
 namespace shell {
 
-void replace_state_file(const std::filesystem::path& path, std::string_view content) {
+platform::Result<void> replace_state_file(const std::filesystem::path& path,
+                                          std::string_view content) {
   // Writers in this process take turns; the rename keeps other processes safe.
   static std::mutex writers;
   std::lock_guard lock(writers);
 
-  (void)platform::replace_file(path, content);
+  return platform::replace_file(path, content);
 }
 
 }  // namespace shell

@@ -5,6 +5,7 @@
 
 #include "lib/state_file.hpp"
 #include "platform/url/url.hpp"
+#include "windows/web_app.hpp"
 
 namespace shell {
 namespace {
@@ -77,7 +78,9 @@ bool is_marketing_page(std::string_view url) {
 
 void save_last_session(const platform::App& app, std::string_view url) {
   auto parsed = platform::url::Url::parse(url);
-  if (!parsed) return;
+  // A page of another origin (a redirect showed it) never takes the place
+  // of the application's last page.
+  if (!parsed || !is_web_app_url(*parsed)) return;
   const std::string pathname = parsed->pathname();
   const auto path = strip_trailing_slashes(pathname);
   if (path.empty() || path == "/en" || path == "/ar") return;
@@ -88,7 +91,7 @@ void save_last_session(const platform::App& app, std::string_view url) {
   if (is_marketing_page(url)) return;
   auto file = session_file_path(app);
   if (!file) return;
-  replace_state_file(*file, url);
+  (void)replace_state_file(*file, url);
 }
 
 }  // namespace shell

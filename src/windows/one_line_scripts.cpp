@@ -1,27 +1,12 @@
 #include "windows/one_line_scripts.hpp"
 
-#include "context/build_config.hpp"
-#include "platform/url/url.hpp"
+#include "windows/web_app.hpp"
 
 namespace shell {
 namespace {
 
-// The root of the origin of the page the window shows, as "/" resolves
-// there; the web application's own root when that cannot be read.
-std::string root_of_page(const platform::Window& window) {
-  if (auto url = window.url()) {
-    if (auto parsed = platform::url::Url::parse(*url)) {
-      const auto origin = parsed->origin();
-      if (!origin.opaque) return origin.serialize() + "/";
-    }
-  }
-  return std::string(build_config::QUORVANTA_WEB_URL) + "/";
-}
-
-}  // namespace
-
-std::string location_replace_script(std::string_view url) {
-  std::string script = "window.location.replace('";
+std::string location_call(std::string_view function, std::string_view url) {
+  std::string script = "window.location." + std::string(function) + "('";
   for (char c : url) {
     if (c == '\'') script += '\\';
     script += c;
@@ -29,6 +14,12 @@ std::string location_replace_script(std::string_view url) {
   script += "')";
   return script;
 }
+
+}  // namespace
+
+std::string location_replace_script(std::string_view url) { return location_call("replace", url); }
+
+std::string home_script() { return location_call("assign", web_app_origin() + "/"); }
 
 platform::Result<void> reload_page(const platform::Window& window) {
   return window.eval_or_navigate(RELOAD_SCRIPT, platform::NativeNavigation::reload());
@@ -45,8 +36,8 @@ platform::Result<void> replace_page(const platform::Window& window, std::string_
 }
 
 platform::Result<void> go_home(const platform::Window& window) {
-  return window.eval_or_navigate(HOME_SCRIPT,
-                                 platform::NativeNavigation::load(root_of_page(window)));
+  return window.eval_or_navigate(home_script(),
+                                 platform::NativeNavigation::load(web_app_origin() + "/"));
 }
 
 }  // namespace shell

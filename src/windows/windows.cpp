@@ -7,10 +7,19 @@
 #include "platform/base/ascii.hpp"
 #include "platform/components/url_opener.hpp"
 #include "windows/main_window.hpp"
+#include "windows/navigation_policy.hpp"
 #include "windows/page_load.hpp"
 #include "windows/page_script.hpp"
 
 namespace shell {
+namespace {
+
+// Pages of the web application are web pages: the embedded pages' scheme,
+// files and network shares are none, whatever their host.
+bool is_web_scheme(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
+
+}  // namespace
+
 platform::WindowOptions splash_window_options() {
   platform::WindowOptions options;
   options.label = SPLASH_LABEL;
@@ -56,6 +65,10 @@ platform::WindowOptions main_window_options(const platform::url::Url& first_url,
     auto app = weak.lock();
     return app ? handle_new_window(*app, url) : platform::NewWindowResponse::deny;
   };
+  options.on_navigation = [weak](const platform::Navigation& navigation) {
+    auto app = weak.lock();
+    return app ? handle_main_navigation(*app, navigation) : platform::NavigationResponse::deny;
+  };
   return options;
 }
 
@@ -69,7 +82,8 @@ bool is_own_new_window_host(std::string_view host, std::string_view maker_domain
 platform::NewWindowResponse handle_new_window(platform::App& app, const std::string& url) {
   auto parsed = platform::url::Url::parse(url);
   const std::string host = parsed ? parsed->hostname() : std::string();
-  if (is_own_new_window_host(host, build_config::MAKER_DOMAIN))
+  if (parsed && is_web_scheme(parsed->scheme()) &&
+      is_own_new_window_host(host, build_config::MAKER_DOMAIN))
     return platform::NewWindowResponse::allow;
   // Refused (a scheme that may not leave, no main window) or failed: the
   // request is denied all the same, and nothing is logged.

@@ -25,9 +25,10 @@ platform::WindowOptions main_window_options(const platform::url::Url& first_url,
 // "localhost" or "127.0.0.1", in any ASCII letter case.
 bool is_own_new_window_host(std::string_view host, std::string_view maker_domain);
 
-// The main window's answer to a page's request for a new window: its own
-// hosts and the local machine may open; any other URL goes to the default
-// browser and no window opens.
+// The main window's answer to a page's request for a new window: web pages
+// (http, https) of its own hosts and of the local machine may open; any
+// other URL goes to the URL opener, whose rules refuse schemes other than
+// web and mail, and no window opens.
 platform::NewWindowResponse handle_new_window(platform::App& app, const std::string& url);
 
 // Builds, shows and focuses the splash, and records SplashStart.

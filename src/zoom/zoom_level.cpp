@@ -4,8 +4,10 @@
 #include <charconv>
 
 #include <algorithm>
+#include <atomic>
 
 #include "commands/command.hpp"
+#include "lib/log.hpp"
 #include "lib/state_file.hpp"
 #include "lib/text.hpp"
 #include "windows/main_window.hpp"
@@ -27,6 +29,16 @@ std::optional<double> parse_decimal(std::string_view text) {
       std::from_chars(rest.data(), rest.data() + rest.size(), value, std::chars_format::general);
   if (error != std::errc() || end != rest.data() + rest.size()) return std::nullopt;
   return text.front() == '-' ? -value : value;
+}
+
+// Something that is no file the shell may replace (a folder with files in
+// it) stands at the name: the user hears of it once, not at every step.
+void save_zoom_level(const std::filesystem::path& path, double level) {
+  static std::atomic<bool> told{false};
+  auto written = replace_state_file(path, format_zoom_level(level));
+  if (!written && !told.exchange(true))
+    append_log("[vq-desktop] Zoom level not saved to " + path.string() + ": " +
+               written.error().message);
 }
 
 }  // namespace
@@ -71,7 +83,7 @@ platform::Result<double> apply_zoom(platform::App& app, double level) {
   const double clamped = std::clamp(level, MIN_ZOOM, MAX_ZOOM);
   if (auto r = main->set_zoom(clamped); !r) return r.error();
   if (auto* state = app.try_state<ZoomState>()) store_zoom(*state, clamped);
-  if (auto path = zoom_file_path(app)) replace_state_file(*path, format_zoom_level(clamped));
+  if (auto path = zoom_file_path(app)) save_zoom_level(*path, clamped);
   return clamped;
 }
 

@@ -1005,8 +1005,9 @@ class _PipedProc(Proc):
 class SampleServer:
     """tests/fixtures/sample_server.py in a workspace, with its control port."""
 
-    def __init__(self, workspace, port=0, mode="normal", delay_ms=0):
-        self.log_path = workspace.logs / "server-requests.jsonl"
+    def __init__(self, workspace, port=0, mode="normal", delay_ms=0, name="server"):
+        """`name` keeps the request logs of two servers of one test apart."""
+        self.log_path = workspace.logs / f"{name}-requests.jsonl"
         ready = workspace.root / f"server-{uuid.uuid4().hex[:6]}.ready"
         self.proc = workspace.spawn(
             [PYTHON, str(SAMPLE_SERVER), "--port", str(port), "--control-port", "0",
@@ -1305,6 +1306,29 @@ class ShellTest(unittest.TestCase):
 
         wait_until(owned, 30, "the notification service on the bus")
         return log
+
+    def links(self, path, server=None):
+        """Where the page at `path` (with its query) of the sample application
+        (or of `server`) shows its links and its elements with an id, in the
+        main window's client area: {href or #id: (x, y, w, h)}."""
+        server = server or self.server
+
+        def reported():
+            found = [q for q in server.events("layout") if q["path"] == [path]]
+            return found[-1] if found else None
+
+        query = wait_until(reported, 30, f"the layout of {path}")
+        # The page fills the window below its menu bar.
+        _, inner_height, _, outer_height = json.loads(query["viewport"][0])
+        top = outer_height - inner_height
+        return {key: (x, y + top, width, height)
+                for key, (x, y, width, height) in json.loads(query["links"][0]).items()}
+
+    def click(self, main, box, button=1):
+        """A click in the middle of `box` of the main window's client area."""
+        x, y, width, height = box
+        inner = main.inner()
+        self.desktop.click(int(inner.x + x + width / 2), int(inner.y + y + height / 2), button=button)
 
     def press_in_page(self, shell, main, key):
         """A key press into the main window's page (the sample application's

@@ -53,7 +53,9 @@ class LastSessionTest(h.ShellTest):
         shell = self.start_shell()
         main = shell.wait_for_swap(timeout=40)
         self.wait_for_page(shell, saved)
-        for key, path in (("p", "/en/pricing"), ("s", "/en/sign-in"), ("h", "/en")):
+        # The public pages come through the server's redirect: the window
+        # follows no script of a page there.
+        for key, path in (("shift+p", "/en/pricing"), ("s", "/en/sign-in"), ("shift+h", "/en")):
             with self.subTest(page=path):
                 start = len(shell.log_lines())
                 self.press_in_page(shell, main, key)

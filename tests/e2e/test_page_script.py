@@ -3,7 +3,6 @@
 a right click asks for the shell's menu, and the window stays on the
 application's own pages while links elsewhere go to the desktop."""
 
-import json
 import urllib.parse
 
 import harness as h
@@ -21,25 +20,6 @@ class PageScriptTest(h.ShellTest):
         main = shell.wait_for_swap(timeout=40)
         self.wait_for_page(shell, self.base + path)
         return shell, main
-
-    def links(self, path):
-        """Where the page at `path` shows its links, in the main window's
-        client area: {href: (x, y, w, h)}."""
-        def reported():
-            found = [q for q in self.server.events("layout") if q["path"] == [path]]
-            return found[-1] if found else None
-
-        query = h.wait_until(reported, 30, f"the layout of {path}")
-        # The page fills the window below its menu bar.
-        _, inner_height, _, outer_height = json.loads(query["viewport"][0])
-        top = outer_height - inner_height
-        return {key: (x, y + top, width, height)
-                for key, (x, y, width, height) in json.loads(query["links"][0]).items()}
-
-    def click(self, main, box, button=1):
-        x, y, width, height = box
-        inner = main.inner()
-        self.desktop.click(int(inner.x + x + width / 2), int(inner.y + y + height / 2), button=button)
 
     def documents(self):
         """The pages of the app that the web view asked for."""

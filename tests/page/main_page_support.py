@@ -14,7 +14,7 @@ import urllib.parse
 
 import harness
 
-MAIN_PAGE_SCRIPT = (pathlib.Path(__file__).resolve().parents[2] / "scripts" / "main_page.js").read_text()
+MAIN_PAGE_SOURCE = (pathlib.Path(__file__).resolve().parents[2] / "scripts" / "main_page.js").read_text()
 TITLE = "Quorvanta E-Invoice"
 
 # The dialog component as the page API offers it, recording each call; the
@@ -83,9 +83,20 @@ threading.Thread(target=SERVER.serve_forever, daemon=True).start()
 ORIGIN = f"http://127.0.0.1:{SERVER.server_address[1]}"
 
 
+def main_page_script(web_app_origin):
+    """The page script as the shell registers it for a web application at
+    `web_app_origin`."""
+    return MAIN_PAGE_SOURCE.replace('"__VQ_WEB_APP_ORIGIN__"', json.dumps(web_app_origin))
+
+
+MAIN_PAGE_SCRIPT = main_page_script(ORIGIN)
+
+
 class PageCase(unittest.TestCase):
     def open(self, path="/en/invoices", api=True, dialogs=True, opener=True, before="", clock=False,
-             origin=ORIGIN):
+             origin=ORIGIN, web_app=None):
+        """The page at `path` of `origin`, with the page script acting for the
+        web application at `web_app` (by default that same origin)."""
         scripts = [PAGE_DIALOGS]
         if api and dialogs:
             scripts.append(DIALOG_STUB)
@@ -93,7 +104,7 @@ class PageCase(unittest.TestCase):
             scripts.append(OPENER_STUB)
         if before:
             scripts.append(before)
-        scripts.append(MAIN_PAGE_SCRIPT)
+        scripts.append(main_page_script(web_app or origin))
         self.page = harness.Page(None, (400, 300), api=api, clock=clock, url=origin + path,
                                  scripts=scripts, ephemeral=True)
         self.addCleanup(self.page.close)

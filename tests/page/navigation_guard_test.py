@@ -173,6 +173,28 @@ class NavigationGuard(PageCase):
         self.assertEqual(self.js("return __opened"), [["https://pay.example/hosted", None]])
         self.assertEqual(self.console(), [["warn", LOG, "blocked desktop location.href assignment to", "/en/pricing"]])
 
+    def test_on_a_foreign_page_the_guard_acts_for_the_web_application(self):
+        # The page of another origin that a redirect showed: the web
+        # application is at APP, not at this page's origin.
+        app = "http://localhost:%d" % SERVER.server_address[1]
+        self.open_guarded("/en/welcome", web_app=app)
+        # Links back to the application pass, its public pages stay out.
+        self.assertFalse(self.click(app + "/en/invoices/42"))
+        self.assertTrue(self.click(app + "/en/pricing"))
+        self.assertEqual(self.console(), [["warn", LOG, "blocked desktop navigation to", "/en/pricing"]])
+        # This page's own links and others' are the shell's native check's to
+        # send: the guard neither blocks them nor calls the opener, which
+        # such a page may not call.
+        for href in ("/en/pricing", "/en/welcome", "https://third.example/x"):
+            self.assertFalse(self.click(href), href)
+        self.assertEqual(self.js("return __opened"), [])
+        # Its history stays its own.
+        self.js("history.pushState(null, '', '/en/step-2')")
+        self.assertEqual(self.js("return location.pathname"), "/en/step-2")
+        self.assertEqual(self.js("return __opened"), [])
+        self.assertEqual(self.requests_settled(), [app + "/en/invoices/42", ORIGIN + "/en/pricing",
+                                                   ORIGIN + "/en/welcome", "https://third.example/x"])
+
 
 class AssetCacheWorker(PageCase):
     def test_the_asset_cache_worker_is_registered_and_its_failure_ignored(self):
@@ -183,6 +205,11 @@ class AssetCacheWorker(PageCase):
                                  " function (e) { return e.name; })"), "SecurityError")
         self.assertEqual(self.js("return navigator.serviceWorker.getRegistration()"
                                  ".then(function (r) { return !!r; })"), False)
+        self.assert_no_problems()
+
+    def test_a_foreign_page_registers_no_worker(self):
+        self.open("/en/invoices", before=REGISTER_SPY, web_app="https://app.quorvanta.example")
+        self.assertEqual(self.js("return __registered"), [])
         self.assert_no_problems()
 
     def test_the_sample_application_worker_registers(self):

@@ -118,6 +118,24 @@ TEST_F(CommandFixture, ZoomRefusedByTheWebViewKeepsStateAndFile) {
   EXPECT_EQ(testing::read_file(*zoom_file_path(*fx.app)), "1.1");
 }
 
+TEST_F(CommandFixture, AFolderPlantedAtTheZoomFileGivesWayWhenEmptyAndIsToldOnceOtherwise) {
+  open("main");
+  const auto zoom = *zoom_file_path(*fx.app);
+  std::filesystem::create_directories(zoom);
+  EXPECT_EQ(resolved("vq_zoom_in"), Json(1.1));
+  EXPECT_EQ(testing::read_file(zoom), "1.1");
+
+  std::filesystem::remove(zoom);
+  std::filesystem::create_directories(zoom / "photos");
+  testing::write_file(zoom / "photos" / "kept.jpg", "mine");
+  testing::with_app_log(fx.app, [&] {
+    EXPECT_EQ(resolved("vq_zoom_in"), Json(1.2000000000000002));
+    EXPECT_EQ(resolved("vq_zoom_in"), Json(1.3000000000000003));
+  });
+  EXPECT_EQ(log(), "[vq-desktop] Zoom level not saved to " + zoom.string() + ": Is a directory\n");
+  EXPECT_EQ(testing::read_file(zoom / "photos" / "kept.jpg"), "mine");
+}
+
 TEST(FormatZoomLevel, ShortestPlainDecimal) {
   EXPECT_EQ(format_zoom_level(1.0), "1");
   EXPECT_EQ(format_zoom_level(2.000000000000001), "2.000000000000001");

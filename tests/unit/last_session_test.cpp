@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "context/build_config.hpp"
 #include "test_support.hpp"
 #include "windows/last_session.hpp"
 
 namespace shell {
 namespace {
 
-constexpr char BASE[] = "https://app.quorvanta.example";
+constexpr const char* BASE = build_config::QUORVANTA_WEB_URL;
 
 struct PageCase {
   const char* path;
@@ -66,7 +67,11 @@ TEST_F(SaveLastSession, SkipsRootLocaleHomesAuthAndPublicPages) {
       {base + "/en//pricing", true},
       {base + "/pricing", true},
       {base + "/en-sign-in", true},
-      {"about:blank", true},
+      // Pages of other origins, which a redirect may show in the window.
+      {"about:blank", false},
+      {"https://login.identity.example/en/invoices", false},
+      {"http://127.0.0.1:1/en/invoices", false},
+      {"data:text/html,<p>x</p>", false},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(file);
@@ -82,6 +87,13 @@ TEST_F(SaveLastSession, ASkippedPageKeepsThePreviousOne) {
   const std::string invoice = std::string(BASE) + "/en/invoices/42";
   save_last_session(*fx.app, invoice);
   save_last_session(*fx.app, std::string(BASE) + "/en/sign-in");
+  EXPECT_EQ(testing::read_file(file), invoice);
+}
+
+TEST_F(SaveLastSession, AForeignPageKeepsTheApplicationsLastPage) {
+  const std::string invoice = std::string(BASE) + "/en/invoices/42";
+  save_last_session(*fx.app, invoice);
+  save_last_session(*fx.app, "https://phish.example/en/invoices/42");
   EXPECT_EQ(testing::read_file(file), invoice);
 }
 

@@ -42,16 +42,13 @@ struct Request {
 TEST_F(NewWindow, OwnHostsStayAndEverythingElseGoesToTheBrowser) {
   const auto allow = NewWindowResponse::allow, deny = NewWindowResponse::deny;
   const Request cases[] = {
-      // Subdomains at any depth, in any case; scheme, port, user information,
-      // path, query and fragment play no part.
+      // Web pages of subdomains at any depth, in any case; port, user
+      // information, path, query and fragment play no part.
       {"https://app." + MAKER + "/en/invoices?tab=2#top", allow, {}},
       {"https://a.b.c." + MAKER + "/", allow, {}},
       {"https://APP." + MAKER + "/", allow, {}},
       {"http://app." + MAKER + ":8443/", allow, {}},
       {"https://user:secret@app." + MAKER + "/", allow, {}},
-      {"ftp://files." + MAKER + "/", allow, {}},
-      // A scheme whose host the parser keeps as written is lower-cased here.
-      {"custom://APP." + MAKER + "/x", allow, {}},
       {"http://localhost:5173/en/reports", allow, {}},
       {"http://LOCALHOST:1/", allow, {}},
       {"http://127.0.0.1:8080/x", allow, {}},
@@ -79,6 +76,15 @@ TEST_F(NewWindow, OwnHostsStayAndEverythingElseGoesToTheBrowser) {
       {"file:///etc/passwd", deny, {}},
       {"smb://share.evil.example/x", deny, {}},
       {"quorvanta-einvoice://open/en/invoices", deny, {}},
+      // An own host under a scheme that is no web page's: the embedded pages',
+      // network shares, files, others. The URL opener refuses each.
+      {"app://localhost/index.html", deny, {}},
+      {"app://localhost/shortcuts.html", deny, {}},
+      {"smb://127.0.0.1/share", deny, {}},
+      {"file://localhost/etc/passwd", deny, {}},
+      {"ftp://files." + MAKER + "/", deny, {}},
+      {"custom://APP." + MAKER + "/x", deny, {}},
+      {"ws://localhost:5173/socket", deny, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.url);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "context/build_config.hpp"
 #include "test_support.hpp"
 #include "windows/main_window.hpp"
 #include "windows/page_load.hpp"
@@ -21,7 +22,8 @@ class PageLoad : public ::testing::Test {
   platform::fake::FakeRuntime& runtime() { return fx.backend->fake_runtime(); }
   std::shared_ptr<platform::fake::FakeWindow> splash() { return fx.backend->window(SPLASH_LABEL); }
   std::shared_ptr<platform::fake::FakeWindow> main() { return fx.backend->window(MAIN_LABEL); }
-  void finish(const std::string& url = "https://app.quorvanta.example/en/invoices/42") {
+  void finish(const std::string& url = std::string(build_config::QUORVANTA_WEB_URL) +
+                                       "/en/invoices/42") {
     handle_main_page_load(fx.app, loaded, PageLoadEvent::finished, url);
   }
   void go_offline() { fx.app->try_state<NetworkState>()->online = false; }
@@ -80,13 +82,14 @@ TEST_F(PageLoad, FinishWhileOfflineChangesNothing) {
 
 TEST_F(PageLoad, LaterFinishesSaveButNeverSwapAgain) {
   runtime().advance(2s);
-  finish("https://app.quorvanta.example/en/sign-in");
+  finish(std::string(build_config::QUORVANTA_WEB_URL) + "/en/sign-in");
   EXPECT_TRUE(loaded->load());
   EXPECT_FALSE(std::filesystem::exists(session_file()));
   (void)main()->hide();
-  finish("https://app.quorvanta.example/en/invoices/7");
+  finish(std::string(build_config::QUORVANTA_WEB_URL) + "/en/invoices/7");
   runtime().advance(1s);
-  EXPECT_EQ(testing::read_file(session_file()), "https://app.quorvanta.example/en/invoices/7");
+  EXPECT_EQ(testing::read_file(session_file()),
+            std::string(build_config::QUORVANTA_WEB_URL) + "/en/invoices/7");
   EXPECT_EQ(main()->calls(), (std::vector<std::string>{"show", "set_focus", "hide"}));
 }
 

@@ -105,6 +105,54 @@ TEST(ReplaceFile, RemovesWhatKilledWritesOfTheSameFileLeftBehind) {
   EXPECT_EQ(testing::read_file(path), "1.1");
 }
 
+TEST(ReplaceFile, ReplacesWhatAHostileFilePlantedButNeverAFolderOfFiles) {
+  testing::TempDir dir;
+  const auto path = dir.path() / "zoom-level.txt";
+  const auto elsewhere = dir.path() / "elsewhere";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    bool replaced;
+  } cases[] = {
+      {"empty folder", [&] { std::filesystem::create_directory(path); }, true},
+      {"fifo", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, true},
+      {"link to a file elsewhere",
+       [&] { std::filesystem::create_symlink(elsewhere / "kept", path); }, true},
+      {"link to a folder", [&] { std::filesystem::create_directory_symlink(elsewhere, path); },
+       true},
+      {"folder with a file",
+       [&] {
+         std::filesystem::create_directory(path);
+         testing::write_file(path / "kept", "mine");
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(path);
+    std::filesystem::remove_all(elsewhere);
+    std::filesystem::create_directory(elsewhere);
+    testing::write_file(elsewhere / "kept", "theirs");
+    c.plant();
+    auto written = replace_file(path, "1.5");
+    EXPECT_EQ(written.ok(), c.replaced);
+    if (c.replaced) {
+      EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+      EXPECT_EQ(testing::read_file(path), "1.5");
+    } else {
+      EXPECT_EQ(written.error().message, "Is a directory");
+      EXPECT_EQ(testing::read_file(path / "kept"), "mine");
+    }
+    // A link is replaced, never followed.
+    EXPECT_EQ(testing::read_file(elsewhere / "kept"), "theirs");
+    // No temporary file stays behind.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      ++entries;
+    EXPECT_EQ(entries, 2);
+  }
+}
+
 TEST(ReplaceFile, WritersOfOneFileInParallelAllSucceed) {
   // Each writer's cleaning must never take another writer's file in flight.
   testing::TempDir dir;

@@ -5,6 +5,7 @@
 #include "lib/log.hpp"
 #include "test_support.hpp"
 #include "windows/page_script.hpp"
+#include "windows/web_app.hpp"
 #include "windows/windows.hpp"
 
 namespace shell {
@@ -99,7 +100,8 @@ TEST_F(WindowSetup, MainIsBuiltHiddenOnTheFirstUrlWithTheDesktopUserAgent) {
   EXPECT_EQ(o.user_agent,
             "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like "
             "Gecko) Version/17.0 Safari/605.1.15 QuorvantaEinvoiceDesktop/1.0.9");
-  EXPECT_EQ(o.main_frame_scripts, std::vector<std::string>{std::string(MAIN_PAGE_SCRIPT)});
+  ASSERT_EQ(o.main_frame_scripts.size(), 1u);
+  EXPECT_EQ(o.main_frame_scripts[0], main_page_script(web_app_origin()));
   EXPECT_TRUE(fake->calls().empty());
 
   // The page-load handler is the main window's: a finished load marks the page loaded.
