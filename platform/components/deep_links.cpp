@@ -46,14 +46,4 @@ Result<std::vector<std::string>> current_deep_link_urls(const App& app) {
   return links_among(app, app.backend().launch_arguments());
 }
 
-void announce_opened_links(App& app, const std::vector<std::string>& args) {
-  if (!app.component<component::DeepLinks>()) return;
-  const auto links = links_among(app, args);
-  if (!links.empty()) (void)app.emit(DEEP_LINK_OPEN_URL_EVENT, Json(links));
-}
-
-void deliver_launch_deep_links(App& app) {
-  announce_opened_links(app, app.backend().launch_arguments());
-}
-
 }  // namespace platform

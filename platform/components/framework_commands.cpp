@@ -4,7 +4,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/components/deep_links.hpp"
 #include "platform/core/app.hpp"
 
 namespace platform {
@@ -72,6 +71,6 @@ bool run_framework_command(App& app, CommandCall& call) {
   return true;
 }
 
-ComponentHooks component_hooks() { return {&run_framework_command, &announce_opened_links}; }
+ComponentHooks component_hooks() { return {&run_framework_command}; }
 
 }  // namespace platform

@@ -64,13 +64,11 @@ std::vector<Window> App::windows() const {
 
 void App::second_launch(std::vector<std::string> args, std::string cwd) {
   const auto* single = component<component::SingleInstance>();
-  // Off the main loop: the listeners and the callback may block, it must not.
-  runtime().spawn([handler = single ? single->on_second_instance : nullptr,
-                   components = backend_->components().second_launch, app = handle(),
-                   args = std::move(args), cwd = std::move(cwd)]() mutable {
-    if (components) components(*app, args);
-    if (handler) handler(app, std::move(args), std::move(cwd));
-  });
+  if (!single || !single->on_second_instance) return;
+  // Off the main loop: the callback may block, it must not.
+  runtime().spawn(
+      [handler = single->on_second_instance, app = handle(), args = std::move(args),
+       cwd = std::move(cwd)]() mutable { handler(app, std::move(args), std::move(cwd)); });
 }
 
 void App::forget_window(const std::string& label) {

@@ -29,9 +29,6 @@ struct ComponentHooks {
   // call moved into its task; false, with the call untouched, for any other
   // name.
   bool (*run_command)(App& app, CommandCall& call) = nullptr;
-  // A later launch's command line (the program first), heard before the
-  // single-instance callback.
-  void (*second_launch)(App& app, const std::vector<std::string>& args) = nullptr;
 };
 
 // The piece each platform implements.

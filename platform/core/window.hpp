@@ -169,7 +169,8 @@ struct WindowOptions {
   // The web view's developer tools can be opened.
   bool devtools = false;
   // Scripts run at document start of the top frame only, after the platform's
-  // own start-up scripts, in this order.
+  // own start-up scripts, in this order; in this window alone, never in the
+  // windows its pages open.
   std::vector<std::string> main_frame_scripts;
   std::function<void(PageLoadEvent, const std::string& url)> on_page_load;
   std::function<NewWindowResponse(const std::string& url)> on_new_window;

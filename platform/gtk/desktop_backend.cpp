@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/base/panic.hpp"
-#include "platform/components/deep_links.hpp"
 #include "platform/core/events.hpp"
 #include "platform/gtk/app_icon.hpp"
 #include "platform/gtk/app_scheme.hpp"
@@ -116,9 +115,6 @@ void DesktopBackend::activate() {
   if (const auto& setup = app_->config().setup) {
     if (auto r = setup(*app_); !r) panic("Failed to setup app: " + r.error().message);
   }
-  // After the setup hook has made its first choice, as the links of a
-  // launch arrive elsewhere; off the main loop, like any opened URL.
-  runtime_->spawn([app = app_->handle()] { deliver_launch_deep_links(*app); });
   std::lock_guard lock(exit_mutex_);
   if (exit_code_) application_->quit();
 }

@@ -352,10 +352,12 @@ void DesktopWindow::page_load_changed(WebKitWebView* view, WebKitLoadEvent load)
     load_failed_ = false;
     load_finished_ = false;
     if (!on_page_load_) return;
-    // A page's own navigation away from a load that never committed starts
-    // before the web view knows its address; the request it decided on has it.
+    // The load that starts is the navigation just decided on: for a page's
+    // own navigation the web view still names the page being left.
+    std::string started = std::exchange(navigation_url_, {});
     const char* uri = webkit_web_view_get_uri(view);
-    on_page_load_(PageLoadEvent::started, uri && *uri ? std::string(uri) : navigation_url_);
+    if (started.empty() && uri) started = uri;
+    on_page_load_(PageLoadEvent::started, started);
   } else if (load == WEBKIT_LOAD_COMMITTED) {
     load_committed_ = true;
     if (navigation_policy_) {

@@ -12,7 +12,9 @@ namespace platform::gtk {
 // window's own scripts in the top frame, all at document start and after
 // the page API that the web extension installs. Main thread.
 // With `related`, the view shares its web process and session instead, as a
-// view made for a page's new-window request must.
+// view made for a page's new-window request must; the related view's pages
+// run none of the window scripts of `related`. A window script runs as one
+// block statement.
 GtkWidget* create_web_view(WebKitWebContext* web_context, const WindowOptions& options,
                            const AppContext& context, WebKitWebView* related = nullptr);
 

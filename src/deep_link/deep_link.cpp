@@ -6,6 +6,7 @@
 #include "platform/base/json.hpp"
 #include "platform/components/deep_links.hpp"
 #include "platform/core/events.hpp"
+#include "windows/main_window.hpp"
 
 namespace shell {
 namespace {
@@ -23,6 +24,15 @@ std::optional<std::vector<Url>> opened_urls(const platform::Json& payload) {
     urls.push_back(std::move(url).value());
   }
   return urls;
+}
+
+// The main window shows a document whose page script listens from its
+// start; a failed load shows none of ours.
+bool main_page_listens(const platform::App& app) {
+  auto main = main_window(app);
+  if (!main) return false;
+  auto state = main->page_load_state();
+  return state && state->committed && !state->failed;
 }
 
 }  // namespace
@@ -77,12 +87,18 @@ void handle_deep_link_event(platform::App& app, const platform::Event& event) {
   for (const auto& url : *urls)
     if ((path = deep_link_to_path(url))) break;
   if (!path) return;
+  deliver_deep_link(app, *path);
+}
 
+void deliver_deep_link(platform::App& app, const std::string& path) {
+  if (main_page_listens(app)) {
+    (void)emit_deep_link(app, path);
+    return;
+  }
   if (auto* pending = app.try_state<PendingDeepLink>()) {
     std::lock_guard lock(pending->mutex);
-    pending->path = *path;
+    pending->path = path;
   }
-  (void)emit_deep_link(app, *path);
 }
 
 platform::Result<platform::ListenerId> listen_deep_links(platform::App& app) {

@@ -9,7 +9,8 @@ namespace shell {
 
 // A second launch handed its arguments to this instance: the main window
 // comes forward and every link of the application's scheme among the
-// arguments goes to the page, in order. The working directory plays no part.
+// arguments is delivered to the page, in order. The working directory plays
+// no part.
 void handle_second_instance(platform::AppHandle app, std::vector<std::string> args,
                             std::string cwd);
 

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+#include "lib/append_whole.hpp"
+
 namespace shell {
 namespace {
 
@@ -65,10 +67,11 @@ void append_log(std::string_view message) {
   const auto path = *dir / "vq-desktop.log";
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return;
-  // One write on an O_APPEND descriptor, so lines from threads never mix.
+  // One write on an O_APPEND descriptor, so lines from threads never mix;
+  // a line that does not fit is not left cut short for the next to join.
   std::string line = one_line(message);
   line += '\n';
-  [[maybe_unused]] auto written = ::write(fd, line.data(), line.size());
+  (void)append_whole(fd, line);
   ::close(fd);
 }
 

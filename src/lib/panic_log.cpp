@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "lib/append_whole.hpp"
+
 namespace shell {
 
 std::filesystem::path panic_log_path() {
@@ -34,7 +36,7 @@ void write_panic_log(const platform::PanicInfo& info) {
   if (seconds < 0) seconds = 0;
   std::string record =
       "[epoch " + std::to_string(seconds) + "] PANIC: " + platform::panic_report(info) + "\n";
-  [[maybe_unused]] auto written = ::write(fd, record.data(), record.size());
+  (void)append_whole(fd, record);
   ::close(fd);
 }
 

@@ -21,9 +21,25 @@ def read_entry(path):
 
 
 class DeepLinkTest(h.ShellTest):
+    def documents(self, path):
+        """How often the web view asked for the page at `path`."""
+        return len(self.page_requests(path))
+
+    def follow_link(self, shell, path):
+        """A second launch with the link to `path`, once that page has loaded."""
+        mark = len(shell.log_lines())
+        rc, out, err = shell.second_launch([f"{SCHEME}:/{path}"])
+        self.assertEqual(rc, 0, f"second launch: stdout {out!r} stderr {err!r}")
+        self.wait_for_page(shell, f"{self.base}{path}", start=mark, timeout=60)
+
     def heard_links(self):
         """The payloads of the vq://deep-link events the pages reported."""
         return [json.loads(query["payload"][0]) for query in self.server.events("vq://deep-link")]
+
+    def assert_heard(self, links):
+        """The pages reported hearing exactly `links`, once their reports are in."""
+        h.wait_until(lambda: len(self.heard_links()) >= len(links), 20, "the page's reports")
+        self.assertEqual(self.heard_links(), links)
 
     def install_entry(self):
         """The packaged desktop entry, in this desktop's own data folder, with
@@ -64,6 +80,29 @@ class DeepLinkTest(h.ShellTest):
         self.assertEqual(lines[0], "[vq-desktop] Shell starting up")
         self.assertFalse([l for l in lines if l.startswith("[vq-desktop] Initial URL resolved")])
 
+    def test_a_start_by_a_link_loads_the_linked_page_once(self):
+        shell = self.start_shell(args=[f"{SCHEME}://invoices/42?tab=lines"])
+        self.wait_for_page(shell, f"{self.base}/en/invoices/42?tab=lines", timeout=40)
+        shell.wait_for_swap(timeout=40)
+        # A later link shows that the first had its time to be followed twice.
+        self.follow_link(shell, "/en/invoices/7")
+        self.assertEqual(self.documents("/en/invoices/42?tab=lines"), 1)
+        self.assertEqual(self.documents("/en/invoices/7"), 1)
+        self.assert_heard(["/en/invoices/7"])
+        self.assertFalse([l for l in shell.log_lines() if "Cold-start deep link consumed" in l])
+
+    def test_each_second_launch_loads_its_page_once(self):
+        shell = self.start_shell()
+        shell.wait_for_swap(timeout=40)
+        self.wait_for_page(shell, self.sign_in)
+        paths = [f"/en/invoices/{n}" for n in range(1, 9)]
+        for path in paths:
+            self.follow_link(shell, path)
+        self.follow_link(shell, "/en/invoices/last")
+        self.assertEqual({path: self.documents(path) for path in paths}, {path: 1 for path in paths})
+        self.assert_heard([*paths, "/en/invoices/last"])
+        self.assertFalse([l for l in shell.log_lines() if "Cold-start deep link consumed" in l])
+
     def test_a_link_opened_on_the_desktop_reaches_the_open_page(self):
         self.install_entry()
         shell = self.start_shell()
@@ -77,10 +116,8 @@ class DeepLinkTest(h.ShellTest):
         rc, out, err = self.desktop.run(["gio", "open", f"{SCHEME}://invoices/1002?tab=lines"])
         self.assertEqual(rc, 0, f"gio open: stdout {out!r} stderr {err!r}")
 
-        # Announced twice: by the deep-link component, which also keeps it
-        # for the page to take, and by the second launch's own handler.
-        h.wait_until(lambda: len(self.heard_links()) == 2, 20, "the page to hear the link")
-        self.assertEqual(self.heard_links(), ["/en/invoices/1002?tab=lines"] * 2)
+        self.wait_for_page(shell, f"{self.base}/en/invoices/1002?tab=lines", timeout=40)
+        self.assert_heard(["/en/invoices/1002?tab=lines"])
         h.wait_until(lambda: "HIDDEN" not in main.net_wm_state(), 30, "the main window to come back")
         h.wait_until(lambda: self.desktop.active_window() == main, 30, "the main window to take the focus")
 
@@ -102,6 +139,10 @@ class DeepLinkTest(h.ShellTest):
 
         self.wait_for_page(shell, f"{self.base}/en/invoices/42", timeout=60)
         self.assertIn("[vq-desktop] Cold-start deep link consumed: /en/invoices/42", shell.log_lines())
+        # Taken by the first page, not also announced to it.
+        self.follow_link(shell, "/en/invoices/last")
+        self.assertEqual(self.documents("/en/invoices/42"), 1)
+        self.assert_heard(["/en/invoices/last"])
 
 
 if __name__ == "__main__":

@@ -25,10 +25,6 @@ class PageScriptTest(h.ShellTest):
         """The pages of the app that the web view asked for."""
         return [r["path"] for r in self.page_requests() if r["path"].startswith("/en/")]
 
-    def last_page(self, shell):
-        finished = "[vq-desktop] Page load event: Finished, url: "
-        return [line[len(finished):] for line in shell.log_lines() if line.startswith(finished)][-1]
-
     def test_a_link_delivered_while_the_shell_runs_moves_the_main_page(self):
         shell, main = self.start_on("/en/invoices")
         mark = len(shell.log_lines())
@@ -36,23 +32,6 @@ class PageScriptTest(h.ShellTest):
         self.assertEqual(rc, 0, f"second launch: stdout {out!r} stderr {err!r}")
         self.wait_for_page(shell, f"{self.base}/en/invoices/1002?tab=lines#total", start=mark)
         self.assertEqual(shell.windows(), [main])
-
-    def test_the_launching_link_is_reached_by_the_poll_too(self):
-        shell = self.start_shell(args=[f"{SCHEME}://invoices/42?tab=lines"])
-        linked = f"{self.base}/en/invoices/42?tab=lines"
-        # The first page is the linked one; the link is then delivered as an
-        # opened one too, and that page's poll takes it and follows it again.
-        consumed = shell.wait_for_log("[vq-desktop] Cold-start deep link consumed: /en/invoices/42?tab=lines",
-                                      timeout=40)
-        # The poll may take it while the first load still runs: what shows
-        # that it was followed is the page asked for a second time.
-        h.wait_until(lambda: self.documents().count("/en/invoices/42?tab=lines") >= 2, 40,
-                     "the page to follow the link it took")
-        self.wait_for_page(shell, linked, start=consumed)
-        shell.wait_for_swap(timeout=40)
-        self.assertEqual(self.page_requests()[0]["path"], "/en/invoices/42?tab=lines")
-        self.assertEqual(set(self.documents()), {"/en/invoices/42?tab=lines"})
-        self.assertEqual(self.last_page(shell), linked)
 
     def right_clicks(self):
         return [q["prevented"] == ["true"] for q in self.server.events("contextmenu")]

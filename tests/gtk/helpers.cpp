@@ -199,8 +199,8 @@ int run_helper(int argc, char** argv) {
   if (mode == "exit-code") return run_app({}, [](App& app) { app.exit(7); });
   if (mode == "exit-during-work")
     return run_app({}, [](App& app) {
-      // A worker reads the launch's arguments, as the deep-link delivery
-      // does, on and on while the process ends.
+      // A worker reads the launch's arguments, as a command asking for
+      // the launch's links does, on and on while the process ends.
       auto reading = std::make_shared<std::promise<void>>();
       auto started = reading->get_future();
       app.runtime().spawn([handle = app.handle(), reading] {

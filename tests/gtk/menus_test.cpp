@@ -14,6 +14,7 @@
 #include "harness.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "tests/common/loopback.hpp"
+#include "widgets.hpp"
 
 namespace gtk_test {
 namespace {
@@ -319,29 +320,6 @@ addEventListener('contextmenu', (event) => {
 });
 __DESKTOP__.core.invoke('test.report', { loaded: true });
 </script>)html";
-
-// Hands GTK a right-button event at (100, 100) in the web view of the window
-// titled `title`, as the X server would send it at server time `time`.
-// Handled by the time this returns.
-void right_button(const std::string& title, GdkEventType type, guint32 time) {
-  run_on_main_and_wait([&] {
-    GdkWindow* surface =
-        gtk_widget_get_window(gtk_bin_get_child(GTK_BIN(gtk_window_titled(title))));
-    GdkEvent* event = gdk_event_new(type);
-    event->button.window = GDK_WINDOW(g_object_ref(surface));
-    event->button.time = time;
-    event->button.x = event->button.y = 100;
-    int root_x = 0, root_y = 0;
-    gdk_window_get_root_coords(surface, 100, 100, &root_x, &root_y);
-    event->button.x_root = root_x;
-    event->button.y_root = root_y;
-    event->button.button = GDK_BUTTON_SECONDARY;
-    gdk_event_set_device(
-        event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(surface))));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-  });
-}
 
 TEST(Menus, TheRightClicksReleaseLeavesUpTheMenuItsPageAskedFor) {
   server().serve("/context-menu.html", "text/html", CONTEXT_MENU_PAGE);

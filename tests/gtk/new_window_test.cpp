@@ -1,9 +1,13 @@
 // Requests of a page for a new window.
+#include <webkit2/webkit2.h>
+
+#include <atomic>
 #include <set>
 
 #include "harness.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "tests/common/loopback.hpp"
+#include "widgets.hpp"
 
 namespace gtk_test {
 namespace {
@@ -221,6 +225,110 @@ TEST(NewWindow, AFrameOfAnotherOriginOpensNoWindow) {
   EXPECT_EQ(requests_of("/target.html?frame"), 0u);
   ASSERT_TRUE(app().get_window(opened[0])->close());
   EXPECT_TRUE(wait_until([&] { return !app().get_window(opened[0]); }));
+}
+
+// As the shell's page script does in its window: it marks the page, answers
+// confirm() itself and keeps the web view's context menu away.
+constexpr char OWN_SCRIPT[] = R"js(window.__OWN_SCRIPT__ = true;
+window.confirm = function () { return Promise.reject('not allowed'); };
+addEventListener('contextmenu', function (event) { event.preventDefault(); }, true);)js";
+
+constexpr char POPUP_TITLE[] = "Popup of the owner";
+
+// What WebKit itself would show over a view: its dialogs and context menu.
+struct WebKitOwnUi {
+  std::atomic<int> confirms{0};
+  std::atomic<int> context_menus{0};
+
+  void watch(WebKitWebView* view) {
+    g_signal_connect(
+        view, "script-dialog",
+        G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) -> gboolean {
+          if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_CONFIRM)
+            return FALSE;
+          ++static_cast<WebKitOwnUi*>(data)->confirms;
+          webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+          return TRUE;
+        }),
+        this);
+    // Handled here: nothing pops up, but WebKit was about to show its menu.
+    g_signal_connect(view, "context-menu",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                    WebKitHitTestResult*, gpointer data) -> gboolean {
+                       ++static_cast<WebKitOwnUi*>(data)->context_menus;
+                       return TRUE;
+                     }),
+                     this);
+  }
+};
+
+TEST(NewWindow, APopupRunsNoneOfItsOpenersOwnScriptsAndKeepsWebKitsDialogsAndMenu) {
+  server().serve("/owner.html", "text/html", R"html(<!DOCTYPE html>
+<a id="blank" href="/popup.html" target="_blank">popup</a>
+<script>__DESKTOP__.core.invoke('test.report', { owner: typeof window.__OWN_SCRIPT__ });</script>)html");
+  server().serve("/popup.html", "text/html",
+                 std::string(R"html(<!DOCTYPE html><title>)html") + POPUP_TITLE + R"html(</title>
+<body style="margin: 0; height: 100vh">
+<script>
+addEventListener('contextmenu', function (event) {
+  __DESKTOP__.core.invoke('test.report', { right_click: true });
+});
+__DESKTOP__.core.invoke('test.report', { popup: typeof window.__OWN_SCRIPT__ });
+</script>)html");
+  auto options = page_window(unique_name("owner"), server().url("/owner.html"));
+  options.main_frame_scripts = {OWN_SCRIPT};
+  options.on_new_window = [](const std::string&) { return NewWindowResponse::allow; };
+  auto owner = build(options);
+  auto owned = wait_for_report(options.label, "owner", 60s);
+  ASSERT_TRUE(owned);
+  EXPECT_EQ(owned->args["owner"], "boolean");
+
+  // A window opens in answer to a click in the page only.
+  click_page(options.label);
+  ASSERT_TRUE(owner.eval("document.getElementById('blank').click();"));
+  std::optional<RecordedCall> opened;
+  ASSERT_TRUE(wait_until(
+      [&] {
+        for (auto& call : recorded_calls())
+          if (call.args.contains("popup")) opened = call;
+        return opened.has_value();
+      },
+      60s));
+  EXPECT_EQ(opened->args["popup"], "undefined");
+  auto popup = *app().get_window(opened->window_label);
+  ASSERT_TRUE(wait_until([&] {
+    auto shown = popup.is_visible();
+    return shown && *shown;
+  }));
+  ASSERT_TRUE(wait_for_x_window(POPUP_TITLE));
+
+  WebKitOwnUi own_ui;
+  platform::gtk::run_on_main_and_wait([&] {
+    own_ui.watch(WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(gtk_window_titled(POPUP_TITLE)))));
+  });
+  // WebKit's own dialog asks, and its answer is the page's.
+  ASSERT_TRUE(popup.eval(
+      "__DESKTOP__.core.invoke('test.report', { confirmed: confirm('Discard the draft?') });"));
+  auto confirmed = wait_for_report(opened->window_label, "confirmed");
+  ASSERT_TRUE(confirmed);
+  EXPECT_EQ(confirmed->args["confirmed"], true);
+  EXPECT_EQ(own_ui.confirms.load(), 1);
+
+  // A right click reaches the page and then WebKit's own menu.
+  auto now = server_time();
+  ASSERT_TRUE(now);
+  right_button(POPUP_TITLE, GDK_BUTTON_PRESS, *now);
+  right_button(POPUP_TITLE, GDK_BUTTON_RELEASE, *now + 100);
+  ASSERT_TRUE(wait_for_report(opened->window_label, "right_click"));
+  EXPECT_TRUE(wait_until([&] { return own_ui.context_menus.load() > 0; }, 10s));
+
+  platform::gtk::run_on_main_and_wait([&] {
+    g_signal_handlers_disconnect_by_data(gtk_bin_get_child(GTK_BIN(gtk_window_titled(POPUP_TITLE))),
+                                         &own_ui);
+  });
+  ASSERT_TRUE(popup.close());
+  EXPECT_TRUE(wait_until([&] { return !app().get_window(opened->window_label); }));
+  (void)owner.destroy();
 }
 
 }  // namespace

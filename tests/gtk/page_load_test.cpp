@@ -145,6 +145,42 @@ TEST(PageLoad, ALoadReplacedByAnotherFinishesOnlyAsTheOther) {
   EXPECT_EQ(seen[2].url, instead);
 }
 
+TEST(PageLoad, APagesOwnNavigationStartsWithTheUrlItGoesTo) {
+  // The frame navigates too: its requests are no load of the window.
+  server().serve(
+      "/from.html", "text/html",
+      "<a id=\"link\" href=\"/to.html?link\">to</a><iframe src=\"/framed.html\"></iframe>");
+  server().serve("/to.html", "text/html", "<p>to</p>");
+  server().serve("/framed.html", "text/html", "<p>framed</p>");
+  const std::string from = server().url("/from.html");
+  auto options = page_window(unique_name("own-navigation"), from);
+  auto loads = PageLoads::record(options);
+  auto window = build(options);
+  ASSERT_TRUE(loads->wait_for(PageLoadEvent::finished, from));
+
+  struct Step {
+    const char* script;
+    std::string target;
+  };
+  const Step steps[] = {
+      {"document.getElementById('link').click()", server().url("/to.html?link")},
+      {"history.back()", from},
+      {"location.assign('/to.html?assigned')", server().url("/to.html?assigned")},
+      {"location.reload()", server().url("/to.html?assigned")},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.script);
+    const std::size_t before = loads->loads().size();
+    ASSERT_TRUE(window.eval(step.script));
+    ASSERT_TRUE(wait_until([&] { return loads->loads().size() >= before + 2; }, 30s));
+    const auto seen = loads->loads();
+    EXPECT_EQ(seen[before].event, PageLoadEvent::started);
+    EXPECT_EQ(seen[before].url, step.target);
+    EXPECT_EQ(seen[before + 1].event, PageLoadEvent::finished);
+    EXPECT_EQ(seen[before + 1].url, step.target);
+  }
+}
+
 TEST(PageLoad, AHandlerOnTheMainThreadMayCallTheWindow) {
   server().serve("/inline.html", "text/html", "<p>inline</p>");
   auto options = page_window("inline", server().url("/inline.html"));

@@ -57,6 +57,20 @@ std::vector<Json> announced(const platform::fake::FakeBackend& backend) {
   return paths;
 }
 
+// A main window whose page stands as `state` says: a committed document
+// listens to announcements, anything else is not there to hear them.
+std::shared_ptr<platform::fake::FakeWindow> main_showing(platform::fake::FakeApp& fx,
+                                                         platform::PageLoadState state) {
+  EXPECT_TRUE(fx.app->build_window(testing::window_named("main", false)));
+  auto main = fx.backend->window("main");
+  main->set_page_load_state(state);
+  return main;
+}
+
+constexpr platform::PageLoadState DOCUMENT_OPEN{true, false};
+constexpr platform::PageLoadState NOT_ARRIVED{false, false};
+constexpr platform::PageLoadState LOAD_FAILED{false, true};
+
 std::string web_page(const std::string& path) {
   return std::string(build_config::QUORVANTA_WEB_URL) + path;
 }
@@ -120,10 +134,10 @@ TEST(TakePendingDeepLink, ReturnsThePathOnceThenNone) {
 struct OpenUrlCase {
   const char* what;
   Json payload;
-  std::optional<std::string> path;  // kept and announced; none: nothing happens
+  std::optional<std::string> path;  // delivered; none: nothing happens
 };
 
-TEST(DeepLinkEvent, KeepsAndAnnouncesTheFirstLinkThatMaps) {
+TEST(DeepLinkEvent, DeliversTheFirstLinkThatMaps) {
   const OpenUrlCase cases[] = {
       {"one link", Json::array({"quorvanta-einvoice://invoices/42"}), "/en/invoices/42"},
       {"a web address first",
@@ -146,13 +160,53 @@ TEST(DeepLinkEvent, KeepsAndAnnouncesTheFirstLinkThatMaps) {
     SCOPED_TRACE(c.what);
     testing::TempDir dir;
     auto fx = make_linked_app(dir.path());
+    main_showing(fx, DOCUMENT_OPEN);
     handle_deep_link_event(*fx.app, {platform::DEEP_LINK_OPEN_URL_EVENT, c.payload});
-    EXPECT_EQ(pending_path(*fx.app), c.path);
+    EXPECT_EQ(pending_path(*fx.app), std::nullopt);
     if (c.path)
       EXPECT_EQ(announced(*fx.backend), std::vector<Json>{Json(*c.path)});
     else
       EXPECT_TRUE(announced(*fx.backend).empty());
   }
+}
+
+// Announced to an open document or kept for the next, never both: the
+// announced navigation's document would take the kept path and load it again.
+TEST(DeepLinkDelivery, AnOpenDocumentHearsTheLinkElseTheNextDocumentTakesIt) {
+  struct Case {
+    const char* what;
+    std::optional<platform::PageLoadState> main;  // none: no main window
+    bool announced;
+  };
+  const Case cases[] = {
+      {"a document is open", DOCUMENT_OPEN, true},
+      {"the document has not arrived", NOT_ARRIVED, false},
+      {"the load failed", LOAD_FAILED, false},
+      {"no main window yet", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    auto fx = make_linked_app(dir.path());
+    if (c.main) main_showing(fx, *c.main);
+    deliver_deep_link(*fx.app, "/en/invoices/42");
+    if (c.announced) {
+      EXPECT_EQ(announced(*fx.backend), std::vector<Json>{Json("/en/invoices/42")});
+      EXPECT_EQ(take_pending_deep_link(*fx.app), std::nullopt);
+    } else {
+      EXPECT_TRUE(announced(*fx.backend).empty());
+      EXPECT_EQ(take_pending_deep_link(*fx.app), "/en/invoices/42");
+    }
+  }
+}
+
+TEST(DeepLinkDelivery, AMainWindowThatCannotTellItsLoadKeepsTheLink) {
+  testing::TempDir dir;
+  auto fx = make_linked_app(dir.path());
+  main_showing(fx, DOCUMENT_OPEN)->fail("page_load_state");
+  deliver_deep_link(*fx.app, "/en/x");
+  EXPECT_TRUE(announced(*fx.backend).empty());
+  EXPECT_EQ(pending_path(*fx.app), "/en/x");
 }
 
 TEST(DeepLinkEvent, ALaterLinkReplacesAnUntakenOneAndNoiseLeavesItAlone) {
@@ -168,13 +222,15 @@ TEST(DeepLinkEvent, ALaterLinkReplacesAnUntakenOneAndNoiseLeavesItAlone) {
 TEST(DeepLinkEvent, WithoutPendingStateTheLinkIsStillAnnounced) {
   testing::TempDir dir;
   auto fx = make_linked_app(dir.path(), {}, /*with_pending=*/false);
+  main_showing(fx, DOCUMENT_OPEN);
   handle_deep_link_event(*fx.app, {"", Json::array({"quorvanta-einvoice://ar"})});
   EXPECT_EQ(announced(*fx.backend), std::vector<Json>{Json("/ar")});
 }
 
-TEST(DeepLinkEvent, TheListenerHearsTheComponentsEventAndThePageTakesTheLinkOnce) {
+TEST(DeepLinkEvent, TheListenerHearsTheComponentsEventAndThePageHearsTheLinkOnce) {
   testing::TempDir dir;
   auto fx = make_linked_app(dir.path());
+  main_showing(fx, DOCUMENT_OPEN);
   ASSERT_TRUE(listen_deep_links(*fx.app));
   std::vector<Json> heard;
   ASSERT_TRUE(fx.app->listen(DEEP_LINK_EVENT,
@@ -184,21 +240,20 @@ TEST(DeepLinkEvent, TheListenerHearsTheComponentsEventAndThePageTakesTheLinkOnce
                            Json::array({"quorvanta-einvoice://invoices/7?tab=lines"})));
   EXPECT_EQ(heard, std::vector<Json>{Json("/en/invoices/7?tab=lines")});
   EXPECT_EQ(announced(*fx.backend), heard);
-  EXPECT_EQ(take_pending_deep_link(*fx.app), "/en/invoices/7?tab=lines");
   EXPECT_EQ(take_pending_deep_link(*fx.app), std::nullopt);
 }
 
 TEST(DeepLinkEvent, TheSetupHookRegistersTheListener) {
   testing::TempDir dir;
   auto fx = make_linked_app(dir.path());
-  // The hook fills the process's one log slot: it runs in a child.
+  // The hook fills the process's one log slot: it runs in a child. Its
+  // main window's first page has not arrived: the link waits for it.
   EXPECT_EXIT(
       {
         bool ok = static_cast<bool>(setup_app(*fx.app)) &&
                   fx.app->emit(platform::DEEP_LINK_OPEN_URL_EVENT,
                                Json::array({"quorvanta-einvoice://reports"})) &&
-                  announced(*fx.backend) == std::vector<Json>{Json("/en/reports")} &&
-                  pending_path(*fx.app) == "/en/reports";
+                  announced(*fx.backend).empty() && pending_path(*fx.app) == "/en/reports";
         std::_Exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
@@ -221,7 +276,7 @@ struct SecondLaunchCase {
   std::vector<Json> paths;
 };
 
-TEST(SecondInstance, AnnouncesEveryLinkOfTheSchemeInOrderAndKeepsNone) {
+TEST(SecondInstance, AnnouncesEveryLinkOfTheSchemeInOrderToAnOpenPageAndKeepsNone) {
   const SecondLaunchCase cases[] = {
       {"two links",
        {"quorvanta-einvoice-desktop", "quorvanta-einvoice://a", "quorvanta-einvoice://b"},
@@ -240,27 +295,34 @@ TEST(SecondInstance, AnnouncesEveryLinkOfTheSchemeInOrderAndKeepsNone) {
     SCOPED_TRACE(c.what);
     testing::TempDir dir;
     auto fx = make_linked_app(dir.path());
+    main_showing(fx, DOCUMENT_OPEN);
     handle_second_instance(fx.app, c.args, "/somewhere");
     EXPECT_EQ(announced(*fx.backend), c.paths);
     EXPECT_EQ(pending_path(*fx.app), std::nullopt);
   }
 }
 
-TEST(SecondLaunch, ItsLinksWaitForThePageAndAreAnnouncedByBothRoads) {
+// The whole road of a second launch on the fake: its links reach the page
+// once each, by one way or the other.
+TEST(SecondLaunch, EachLinkReachesThePageOnceWhetherOrNotItsDocumentHasArrived) {
   struct Case {
     const char* what;
+    platform::PageLoadState main;
     std::vector<std::string> args;
     std::optional<std::string> pending;
     std::vector<Json> announced;
   };
+  const std::vector<std::string> two_links{
+      "quorvanta-einvoice-desktop", "quorvanta-einvoice://invoices/42", "quorvanta-einvoice://b"};
   const Case cases[] = {
-      // The deep-link component keeps the first link and tells the page;
-      // the second-instance callback then tells it of every link.
-      {"two links",
-       {"quorvanta-einvoice-desktop", "quorvanta-einvoice://invoices/42", "quorvanta-einvoice://b"},
-       "/en/invoices/42",
-       {Json("/en/invoices/42"), Json("/en/invoices/42"), Json("/en/b")}},
-      {"no link", {"quorvanta-einvoice-desktop", "--flag"}, std::nullopt, {}},
+      {"a document is open",
+       DOCUMENT_OPEN,
+       two_links,
+       std::nullopt,
+       {Json("/en/invoices/42"), Json("/en/b")}},
+      // The later link wins, as the later of two navigations would.
+      {"during the first load", NOT_ARRIVED, two_links, "/en/b", {}},
+      {"no link", DOCUMENT_OPEN, {"quorvanta-einvoice-desktop", "--flag"}, std::nullopt, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -275,17 +337,39 @@ TEST(SecondLaunch, ItsLinksWaitForThePageAndAreAnnouncedByBothRoads) {
     auto fx =
         platform::fake::make_fake_app(dir.path(), context, std::move(config), std::move(state));
     ASSERT_TRUE(listen_deep_links(*fx.app));
+    main_showing(fx, c.main);
     fx.app->second_launch(c.args, "/somewhere");
     EXPECT_TRUE(announced(*fx.backend).empty()) << "the launch is handled on a worker";
     fx.backend->fake_runtime().run_until_idle();
     EXPECT_EQ(pending_path(*fx.app), c.pending);
     EXPECT_EQ(announced(*fx.backend), c.announced);
+    EXPECT_TRUE(fx.backend->page_events_named(platform::DEEP_LINK_OPEN_URL_EVENT).empty());
   }
+}
+
+TEST(SecondLaunch, ALinkDuringTheFirstLoadIsTakenOnceAndALaterOneOnlyAnnounced) {
+  testing::TempDir dir;
+  auto fx = make_linked_app(dir.path());
+  auto main = main_showing(fx, NOT_ARRIVED);
+  handle_second_instance(fx.app, {"quorvanta-einvoice-desktop", "quorvanta-einvoice://early"}, "");
+  EXPECT_TRUE(announced(*fx.backend).empty());
+
+  // The first document arrives, and its poll takes the link: once.
+  main->set_page_load_state(DOCUMENT_OPEN);
+  EXPECT_EQ(take_pending_deep_link(*fx.app), "/en/early");
+  EXPECT_EQ(take_pending_deep_link(*fx.app), std::nullopt);
+
+  // The next link goes to that open document alone; the document that its
+  // navigation brings finds nothing to take.
+  handle_second_instance(fx.app, {"quorvanta-einvoice-desktop", "quorvanta-einvoice://later"}, "");
+  EXPECT_EQ(announced(*fx.backend), std::vector<Json>{Json("/en/later")});
+  EXPECT_EQ(take_pending_deep_link(*fx.app), std::nullopt);
 }
 
 TEST(SecondInstance, LeavesAnUntakenLinkAsItIs) {
   testing::TempDir dir;
   auto fx = make_linked_app(dir.path());
+  main_showing(fx, DOCUMENT_OPEN);
   set_pending(*fx.app, "/en/cold");
   handle_second_instance(fx.app, {"quorvanta-einvoice-desktop", "quorvanta-einvoice://warm"}, "");
   EXPECT_EQ(pending_path(*fx.app), "/en/cold");
@@ -304,14 +388,13 @@ TEST(SecondInstance, BringsTheMainWindowForwardEvenWhileTheSplashIsUp) {
   EXPECT_TRUE(fx.backend->window("splash")->calls().empty());
 }
 
-TEST(SecondInstance, WindowFailuresAndAMissingMainWindowStopNoLink) {
+TEST(SecondInstance, WindowFailuresAndAMissingMainWindowLoseNoLink) {
   const std::vector<std::string> args{"quorvanta-einvoice-desktop", "quorvanta-einvoice://x"};
   {
     SCOPED_TRACE("every window step fails");
     testing::TempDir dir;
     auto fx = make_linked_app(dir.path());
-    ASSERT_TRUE(fx.app->build_window(testing::window_named("main", false)));
-    auto main = fx.backend->window("main");
+    auto main = main_showing(fx, DOCUMENT_OPEN);
     for (const char* op : {"show", "unminimize", "set_focus"}) main->fail(op);
     handle_second_instance(fx.app, args, "");
     EXPECT_EQ(main->calls(), (std::vector<std::string>{"show", "unminimize", "set_focus"}));
@@ -324,7 +407,9 @@ TEST(SecondInstance, WindowFailuresAndAMissingMainWindowStopNoLink) {
     ASSERT_TRUE(fx.app->build_window(testing::window_named("splash", true)));
     handle_second_instance(fx.app, args, "");
     EXPECT_TRUE(fx.backend->window("splash")->calls().empty());
-    EXPECT_EQ(announced(*fx.backend), std::vector<Json>{Json("/en/x")});
+    // No page to hear it: it waits for the main page's first document.
+    EXPECT_TRUE(announced(*fx.backend).empty());
+    EXPECT_EQ(pending_path(*fx.app), "/en/x");
   }
 }
 
@@ -379,25 +464,6 @@ TEST(CurrentDeepLinks, ComeFromTheConfigurationsSchemesOnlyAndNeedTheComponent) 
   auto without = platform::fake::make_fake_app(dir.path(), context);
   without.backend->set_launch_arguments(args);
   EXPECT_FALSE(platform::current_deep_link_urls(*without.app));
-}
-
-TEST(CurrentDeepLinks, AreDeliveredOnceMoreAsOpenedUrlsSoThatAPageCanTakeThem) {
-  testing::TempDir dir;
-  auto fx = make_linked_app(
-      dir.path(), {"app", "https://example.com/x", "quorvanta-einvoice://invoices/42?tab=lines",
-                   "quorvanta-einvoice://reports"});
-  ASSERT_TRUE(listen_deep_links(*fx.app));
-  platform::deliver_launch_deep_links(*fx.app);
-  // The first that maps, the one the first page was chosen by, is kept for
-  // the page's poll and announced to the pages already open.
-  EXPECT_EQ(take_pending_deep_link(*fx.app), "/en/invoices/42?tab=lines");
-  EXPECT_EQ(announced(*fx.backend), std::vector<Json>{Json("/en/invoices/42?tab=lines")});
-
-  auto plain = make_linked_app(dir.path(), {"app", "https://example.com/x"});
-  ASSERT_TRUE(listen_deep_links(*plain.app));
-  platform::deliver_launch_deep_links(*plain.app);
-  EXPECT_EQ(take_pending_deep_link(*plain.app), std::nullopt);
-  EXPECT_TRUE(plain.backend->page_events_named(platform::DEEP_LINK_OPEN_URL_EVENT).empty());
 }
 
 // --- the first page of a start by a link ------------------------------------------

@@ -1,7 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <thread>
 
+#include "lib/append_whole.hpp"
 #include "lib/log.hpp"
 #include "test_support.hpp"
 
@@ -87,6 +92,52 @@ TEST_F(Log, LinesFromManyThreadsNeverInterleave) {
     const char letter = line.back();
     EXPECT_EQ(line, "[vq-desktop] thread " + std::to_string(letter - 'a') + " " +
                         std::string(200, letter));
+  }
+}
+
+// --- a full disk ---------------------------------------------------------------
+
+// What the stand-in disk still takes; a write beyond it stops short, as
+// one on a full disk does.
+std::size_t room_left = 0;
+
+ssize_t write_into_room(int fd, const void* data, std::size_t size) {
+  if (room_left == 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  const ssize_t written = ::write(fd, data, std::min(size, room_left));
+  if (written > 0) room_left -= static_cast<std::size_t>(written);
+  return written;
+}
+
+TEST(AppendWhole, ALineIsWrittenWholeOrNotAtAllAndTheNextStartsItsOwn) {
+  struct Case {
+    const char* what;
+    std::size_t room;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"room for all of it", 1000, true},
+      {"room for a part", 9, false},
+      {"room for all but its line feed", 36, false},
+      {"no room at all", 0, false},
+  };
+  const std::string line = "[vq-desktop] a line that may not fit\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    const auto path = dir.path() / "vq-desktop.log";
+    testing::write_file(path, "[vq-desktop] before\n");
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    room_left = c.room;
+    EXPECT_EQ(append_whole(fd, line, write_into_room), c.whole);
+    // Space again: the next line is written on its own.
+    EXPECT_TRUE(append_whole(fd, "[vq-desktop] after\n"));
+    ::close(fd);
+    EXPECT_EQ(testing::read_file(path),
+              "[vq-desktop] before\n" + (c.whole ? line : "") + "[vq-desktop] after\n");
   }
 }
 

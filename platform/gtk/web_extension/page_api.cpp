@@ -24,9 +24,10 @@ namespace messages = page_messages;
 constexpr char DISPATCH_KEY[] = "desktop-page-events";
 constexpr char CALLER_WORLD_NAME[] = "desktop-caller";
 
-// Builds window.__DESKTOP__ around the native invoke and returns the
-// function that hands an event to the document's listeners.
-constexpr char BOOTSTRAP_SCRIPT[] = R"js((function (invokeNative) {
+// Builds window.__DESKTOP__ around the native invoke, with the id of the
+// web page (messages::page_id_expression), and returns the function that
+// hands an event to the document's listeners.
+constexpr char BOOTSTRAP_SCRIPT[] = R"js((function (invokeNative, page) {
   'use strict';
   const P = Promise;
   const then = P.prototype.then;
@@ -52,6 +53,7 @@ constexpr char BOOTSTRAP_SCRIPT[] = R"js((function (invokeNative) {
     return call(String(command), args === undefined ? {} : args);
   }
   window.__DESKTOP__ = { event: { listen }, core: { invoke } };
+  Object.defineProperty(window.__DESKTOP__, 'page', { value: page });
   return function dispatch(event, payload) {
     for (const entry of Array.from(listeners.values())) {
       if (entry.event !== event) continue;
@@ -252,7 +254,8 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
         JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE));
     GObjectPtr<JSCValue> installer(jsc_context_evaluate(context.get(), BOOTSTRAP_SCRIPT, -1));
     GObjectPtr<JSCValue> dispatch(
-        jsc_value_function_call(installer.get(), JSC_TYPE_VALUE, native_invoke.get(), G_TYPE_NONE));
+        jsc_value_function_call(installer.get(), JSC_TYPE_VALUE, native_invoke.get(), G_TYPE_DOUBLE,
+                                static_cast<double>(webkit_web_page_get_id(page)), G_TYPE_NONE));
     if (JSCException* exception = jsc_context_get_exception(context.get())) {
       g_warning("page API not installed: %s", jsc_exception_get_message(exception));
       jsc_context_clear_exception(context.get());

@@ -1,0 +1,38 @@
+#include "widgets.hpp"
+
+#include "platform/gtk/main_thread.hpp"
+
+namespace gtk_test {
+
+GtkWindow* gtk_window_titled(const std::string& title) {
+  GtkWindow* found = nullptr;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l; l = l->next) {
+    const char* own = gtk_window_get_title(GTK_WINDOW(l->data));
+    if (own && title == own) found = GTK_WINDOW(l->data);
+  }
+  g_list_free(all);
+  return found;
+}
+
+void right_button(const std::string& title, GdkEventType type, guint32 time) {
+  platform::gtk::run_on_main_and_wait([&] {
+    GdkWindow* surface =
+        gtk_widget_get_window(gtk_bin_get_child(GTK_BIN(gtk_window_titled(title))));
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(surface));
+    event->button.time = time;
+    event->button.x = event->button.y = 100;
+    int root_x = 0, root_y = 0;
+    gdk_window_get_root_coords(surface, 100, 100, &root_x, &root_y);
+    event->button.x_root = root_x;
+    event->button.y_root = root_y;
+    event->button.button = GDK_BUTTON_SECONDARY;
+    gdk_event_set_device(
+        event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(surface))));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  });
+}
+
+}  // namespace gtk_test
