@@ -276,6 +276,7 @@ addEventListener('contextmenu', function (event) {
 __DESKTOP__.core.invoke('test.report', { popup: typeof window.__OWN_SCRIPT__ });
 </script>)html");
   auto options = page_window(unique_name("owner"), server().url("/owner.html"));
+  options.visible = true;
   options.main_frame_scripts = {OWN_SCRIPT};
   options.on_new_window = [](const std::string&) { return NewWindowResponse::allow; };
   auto owner = build(options);
@@ -283,7 +284,11 @@ __DESKTOP__.core.invoke('test.report', { popup: typeof window.__OWN_SCRIPT__ });
   ASSERT_TRUE(owned);
   EXPECT_EQ(owned->args["owner"], "boolean");
 
-  // A window opens in answer to a click in the page only.
+  // A window opens in answer to a click in the page only, and GTK hands a
+  // click to a shown view only.
+  auto x_window = wait_for_x_window(options.label);
+  ASSERT_TRUE(x_window &&
+              wait_for_facts(*x_window, [](const XWindowFacts& f) { return f.mapped; }));
   click_page(options.label);
   ASSERT_TRUE(owner.eval("document.getElementById('blank').click();"));
   std::optional<RecordedCall> opened;
