@@ -5,7 +5,7 @@ sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 export DEBIAN_FRONTEND=noninteractive
 sudo_if_needed apt-get update -q
 sudo_if_needed apt-get install -y -q --no-install-recommends \
-  build-essential cmake pkg-config clang-format \
+  build-essential cmake pkg-config clang-format clang-tidy-16 \
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev libdbusmenu-glib-dev libsoup-3.0-dev libbrotli-dev \
   libpng-dev libicu-dev libpcre2-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev \
   clang libclang-rt-14-dev \

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks the C++ formatting, builds the shell twice and runs every test:
+# Checks the C++ formatting, builds the shell twice, checks the names (clang-tidy)
+# and runs every test:
 # unit, real network, platform, page and end-to-end (the last three under
 # their own Xvfb).
 #   build-test/     QUORVANTA_WEB_URL at the local development origin, where the
@@ -30,6 +31,9 @@ configure_and_build() {
 
 configure_and_build "$root/build-release"
 configure_and_build "$root/build-test" -DQUORVANTA_WEB_URL=http://localhost:5173
+
+echo "== clang-tidy: names"
+bash "$root/tools/check-names.sh" "$root/build-test"
 
 (cd "$root/build-release" && ctest --output-on-failure -j"$jobs" -L unit)
 cd "$root/build-test"
