@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the naming rule of .clang-tidy on every file of ours that a build
 # folder compiles (its compile_commands.json), in parallel; prints only the
-# files that break it and fails if any does.
+# files that break it and fails if any does. Compiler warnings stay warnings
+# here: clang warns where the build's GCC does not.
 #   tools/check-names.sh [BUILD]    (default build-test)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,6 +17,6 @@ for name in files:
         sys.stdout.write(name + "\0")
 PY
   xargs -0 -r -n 4 -P "$(nproc)" sh -c '
-    out=$(clang-tidy-16 -p "$0" --quiet "$@" 2>&1) && exit 0
+    out=$(clang-tidy-16 -p "$0" --quiet --extra-arg=-Wno-error "$@" 2>&1) && exit 0
     printf "%s\n" "$out" | grep -v " warnings\? generated\.$" >&2
     exit 1' "$build"
