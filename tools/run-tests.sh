@@ -46,10 +46,17 @@ cmake -S "$root" -B "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${line
   -DQUORVANTA_BUILD_TREE_EXTENSION=ON >/dev/null
 cmake --build "$root/build-test" -j"$jobs"
 
-echo "== clang-tidy: names"
-bash "$root/tools/check-names.sh" "$root/build-test"
-
+# The name check re-parses every file with clang: it runs beside the tests,
+# at the lowest priority, on the time their waits leave over.
+echo "== clang-tidy: names, beside the tests"
+nice -n 19 bash "$root/tools/check-names.sh" "$root/build-test" >"$root/build-test/names.log" 2>&1 &
+names=$!
 (cd "$root/build-test" && ctest --output-on-failure -j"$jobs" --timeout 600)
+if ! wait "$names"; then
+  cat "$root/build-test/names.log"
+  echo "clang-tidy: the names above break the naming rule" >&2
+  exit 1
+fi
 
 # The benchmark once, in its quick mode: it must keep working; its figures
 # are not checked.
