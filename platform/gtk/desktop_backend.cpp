@@ -62,11 +62,10 @@ Result<void> DesktopBackend::init(App& app) {
   if (!extension_dir) return extension_dir.error();
   extension_dir_ = *extension_dir;
 
-  const std::string& id = app.context().config.identifier;
+  const std::string& id = config.identifier;
   if (find_component<component::SingleInstance>(app) && !g_application_id_is_valid(id.c_str()))
     return Error{"the identifier `" + id + "` cannot name the single instance on D-Bus"};
 
-  const CompiledConfig& config = app.context().config;
   notifier_ = std::make_unique<DesktopNotifier>(
       [this]() -> GApplication* {
         return application_ ? G_APPLICATION(application_->get()) : nullptr;
@@ -85,7 +84,7 @@ Result<void> DesktopBackend::init(App& app) {
 
 int DesktopBackend::run(App& app) {
   assert_main_thread();
-  const std::string& id = app.context().config.identifier;
+  const std::string& id = config.identifier;
   const bool unique = find_component<component::SingleInstance>(app) != nullptr;
   application_ = std::make_unique<DesktopApplication>(
       g_application_id_is_valid(id.c_str()) ? id : std::string(), unique,
