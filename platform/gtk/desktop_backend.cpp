@@ -84,7 +84,7 @@ Result<void> DesktopBackend::init(App& app) {
 
 int DesktopBackend::run(App& app) {
   assert_main_thread();
-  const std::string& id = config.identifier;
+  const std::string& id = app.context().config.identifier;
   const bool unique = find_component<component::SingleInstance>(app) != nullptr;
   application_ = std::make_unique<DesktopApplication>(
       g_application_id_is_valid(id.c_str()) ? id : std::string(), unique,
