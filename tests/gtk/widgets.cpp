@@ -4,17 +4,6 @@
 
 namespace gtk_test {
 
-GtkWindow* gtk_window_titled(const std::string& title) {
-  GtkWindow* found = nullptr;
-  GList* all = gtk_window_list_toplevels();
-  for (GList* l = all; l; l = l->next) {
-    const char* own = gtk_window_get_title(GTK_WINDOW(l->data));
-    if (own && title == own) found = GTK_WINDOW(l->data);
-  }
-  g_list_free(all);
-  return found;
-}
-
 void right_button(const std::string& title, GdkEventType type, guint32 time) {
   platform::gtk::run_on_main_and_wait([&] {
     GdkWindow* surface =

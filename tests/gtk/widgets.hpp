@@ -4,10 +4,9 @@
 
 #include <string>
 
-namespace gtk_test {
+#include "harness.hpp"
 
-// Main thread: the application window titled `title`.
-GtkWindow* gtk_window_titled(const std::string& title);
+namespace gtk_test {
 
 // Hands GTK a right-button event at (100, 100) in the web view of the window
 // titled `title`, as the X server would send it at server time `time`.
