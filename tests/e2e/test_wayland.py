@@ -96,9 +96,11 @@ class WaylandTest(h.WaylandShellTest):
         rc, out, err = shell.second_launch(["--", f"{SCHEME}://invoices/1002?tab=lines"])
         self.assertEqual(rc, 0, f"second launch: stdout {out!r} stderr {err!r}")
         links = lambda: [json.loads(q["payload"][0]) for q in self.server.events("vq://deep-link")]
-        h.wait_until(lambda: len(links()) == 2, 30, "the page to hear the link")
-        self.assertEqual(links(), ["/en/invoices/1002?tab=lines"] * 2)
+        h.wait_until(links, 30, "the page to hear the link")
         self.wait_for_page(shell, f"{self.base}/en/invoices/1002?tab=lines", timeout=60)
+        # Heard once, and its page asked for once.
+        self.assertEqual(links(), ["/en/invoices/1002?tab=lines"])
+        self.assertEqual(len(self.page_requests("/en/invoices/1002?tab=lines")), 1)
         self.assertEqual(shell.log_lines().count("[vq-desktop] Shell starting up"), 1)
 
     def test_a_portal_that_asks_first_holds_nothing_up(self):

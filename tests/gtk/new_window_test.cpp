@@ -23,28 +23,6 @@ struct Requests {
   }
 };
 
-// A press and release of the left button in the page of the window titled
-// `title`, handed to GTK as the X server would send them: the user's
-// activation of the page. Handled by the time this returns.
-void click_page(const std::string& title) {
-  platform::gtk::run_on_main_and_wait([&] {
-    GdkWindow* surface =
-        gtk_widget_get_window(gtk_bin_get_child(GTK_BIN(gtk_window_titled(title))));
-    for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-      GdkEvent* event = gdk_event_new(type);
-      event->button.window = GDK_WINDOW(g_object_ref(surface));
-      event->button.time = GDK_CURRENT_TIME;
-      event->button.x = event->button.y = 300;
-      event->button.button = GDK_BUTTON_PRIMARY;
-      gdk_event_set_device(
-          event,
-          gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(surface))));
-      gtk_main_do_event(event);
-      gdk_event_free(event);
-    }
-  });
-}
-
 // A shown window on `page` whose handler answers `answer`, once the page
 // has set its cookie and reported.
 platform::Window opener_window(const std::string& label, NewWindowResponse answer,

@@ -2,6 +2,7 @@
 #include "harness.hpp"
 #include "platform/gtk/desktop_window.hpp"
 #include "platform/gtk/main_thread.hpp"
+#include "widgets.hpp"
 
 namespace gtk_test {
 namespace {
@@ -121,9 +122,15 @@ TEST(WebProcess, AWindowThePageOpenedComesBackToo) {
   server().serve("/opened.html", "text/html", "<title>Opened page</title><p>opened</p>");
   const std::string label = unique_name("opens");
   auto options = page_window(label, server().url("/opens.html"));
+  options.visible = true;
   options.on_new_window = [](const std::string&) { return platform::NewWindowResponse::allow; };
   auto window = build(options);
   ASSERT_TRUE(wait_for_report(label, "opener", 60s));
+  // A page opens a window in answer to a click, which GTK hands to a shown view.
+  auto x_window = wait_for_x_window(label);
+  ASSERT_TRUE(x_window &&
+              wait_for_facts(*x_window, [](const XWindowFacts& f) { return f.mapped; }));
+  click_page(label);
   ASSERT_TRUE(window.eval("window.open('/opened.html')"));
   ASSERT_TRUE(wait_until([] { return requests_for("/opened.html") == 1; }, 60s));
   ASSERT_TRUE(wait_until([] { return app().get_window("new-window-1").has_value(); }));

@@ -262,6 +262,7 @@ TEST_F(CommandFixture, RetryAndClearCacheReloadAPageThatCannotRunScriptsNatively
   EXPECT_EQ(resolved("vq_reload_main"), Json(nullptr));
   EXPECT_EQ(fx.backend->fake_runtime().live_tasks(), 1u) << "the escape hatch waits";
   EXPECT_EQ(resolved("vq_clear_cache"), Json(nullptr));
+  ASSERT_TRUE(main->finish_clearing());
   EXPECT_EQ(main->calls(), (std::vector<std::string>{"navigate:reload", "clear_browsing_data",
                                                      "navigate:reload"}));
   main->fail("navigate");

@@ -10,6 +10,7 @@
 #include "lib/setup.hpp"
 #include "test_support.hpp"
 #include "windows/one_line_scripts.hpp"
+#include "windows/web_app.hpp"
 #include "zoom/zoom_level.hpp"
 
 namespace shell {
@@ -209,8 +210,8 @@ TEST_F(MenuFixture, ReloadAndHomeOfAPageThatCannotRunScriptsGoNative) {
       {"vq_reload", {"navigate:reload"}},
       {"vq_ctx_reload", {"navigate:reload"}},
       {"vq_force_reload", {"navigate:reload_bypassing_cache"}},
-      // The root of the page's own origin, as "/" resolves in the page.
-      {"vq_home", {"navigate:load:https://app.quorvanta.example:8443/"}},
+      // The web application's root, whatever origin the page shown has.
+      {"vq_home", {"navigate:load:" + web_app_origin() + "/"}},
   };
   for (const auto& [id, expected] : rows) {
     testing::TempDir own;
