@@ -32,11 +32,11 @@ GtkButtonsType buttons_of(MessageDialog::Buttons buttons) {
   return GTK_BUTTONS_OK;
 }
 
-constexpr char done_key[] = "message-dialog-done";
+constexpr char DONE_KEY[] = "message-dialog-done";
 
 std::unique_ptr<MessageDialogDone> take_done(GtkWidget* dialog) {
   return std::unique_ptr<MessageDialogDone>(
-      static_cast<MessageDialogDone*>(g_object_steal_data(G_OBJECT(dialog), done_key)));
+      static_cast<MessageDialogDone*>(g_object_steal_data(G_OBJECT(dialog), DONE_KEY)));
 }
 
 void on_response(GtkDialog* dialog, gint response, gpointer) {
@@ -69,7 +69,7 @@ void show_message_dialog(GtkWindow* parent, const MessageDialog& dialog, Message
   gtk_dialog_set_default_response(GTK_DIALOG(box), dialog.buttons == MessageDialog::Buttons::yes_no
                                                        ? GTK_RESPONSE_YES
                                                        : GTK_RESPONSE_OK);
-  g_object_set_data(G_OBJECT(box), done_key, new MessageDialogDone(std::move(done)));
+  g_object_set_data(G_OBJECT(box), DONE_KEY, new MessageDialogDone(std::move(done)));
   g_signal_connect(box, "response", G_CALLBACK(on_response), nullptr);
   g_signal_connect(box, "destroy", G_CALLBACK(on_destroy), nullptr);
   gtk_widget_show(box);

@@ -22,6 +22,6 @@ inline constexpr char INVOKE_REPLY_FORMAT[] = "(bs)";
 // its start, the id of the web page it is shown in (webkit_web_page_get_id,
 // webkit_web_view_get_page_id). A window's own scripts test it, as views
 // opened from a window share its user content.
-inline constexpr char page_id_expression[] = "window.__DESKTOP__.page";
+inline constexpr char PAGE_ID_EXPRESSION[] = "window.__DESKTOP__.page";
 
 }  // namespace platform::gtk::page_messages

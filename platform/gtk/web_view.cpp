@@ -24,7 +24,7 @@ void add_script(WebKitUserContentManager* content, const std::string& source,
 // page is this view's.
 void add_own_scripts(WebKitWebView* view, WebKitUserContentManager* content,
                      const std::vector<std::string>& scripts) {
-  const std::string gate = std::string("if (") + page_messages::page_id_expression +
+  const std::string gate = std::string("if (") + page_messages::PAGE_ID_EXPRESSION +
                            " === " + std::to_string(webkit_web_view_get_page_id(view)) + ") {\n";
   for (const auto& script : scripts)
     add_script(content, gate + script + "\n}\n", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME);

@@ -25,7 +25,7 @@ constexpr char DISPATCH_KEY[] = "desktop-page-events";
 constexpr char CALLER_WORLD_NAME[] = "desktop-caller";
 
 // Builds window.__DESKTOP__ around the native invoke, with the id of the
-// web page (messages::page_id_expression), and returns the function that
+// web page (messages::PAGE_ID_EXPRESSION), and returns the function that
 // hands an event to the document's listeners.
 constexpr char BOOTSTRAP_SCRIPT[] = R"js((function (invokeNative, page) {
   'use strict';
