@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <future>
 #include <sstream>
+#include <string>
 
 #include "commands/app_menu.hpp"
 #include "commands/context_menu.hpp"
@@ -505,6 +506,16 @@ bool inspector_open(const std::string& title) {
   return open;
 }
 
+// The tools show: their own web view is on screen, attached or in a window.
+bool inspector_shows(const std::string& title) {
+  bool shows = false;
+  run_on_main_and_wait([&] {
+    GtkWidget* view = GTK_WIDGET(webkit_web_inspector_get_web_view(inspector_of(title)));
+    shows = view && gtk_widget_get_mapped(view);
+  });
+  return shows;
+}
+
 // A visible window with developer tools, on the devtools page, once that page
 // has loaded.
 struct DevtoolsWindow {
@@ -632,6 +643,39 @@ TEST(Menus, DeveloperToolsEndAsTheLastOfQuickTogglesAsked) {
         [&] { g_signal_handlers_disconnect_by_data(inspector_of(options.title), &signals); });
     (void)window.destroy();
   }
+}
+
+TEST(Menus, DeveloperToolsToggleEveryTimeWhateverCameBefore) {
+  server().serve("/devtools.html", "text/html", DEVTOOLS_PAGE);
+  auto [options, window] = devtools_window("ten-toggles");
+  bool open = false;
+  auto toggle = [&] {
+    open = !open;
+    return bool(window.toggle_devtools());
+  };
+  // As toggled, and still so once the main loop has run what was waiting.
+  auto as_toggled = [&, title = options.title] {
+    auto now = [&] { return open ? inspector_shows(title) : !inspector_open(title); };
+    if (!wait_until(now)) return false;
+    let_main_loop_settle();
+    return now();
+  };
+  for (int i = 1; i <= 10; ++i) {
+    SCOPED_TRACE("waited for, toggle " + std::to_string(i));
+    ASSERT_TRUE(toggle());
+    ASSERT_TRUE(as_toggled());
+  }
+  // Each in a turn of the main loop of its own, while the one before is
+  // still under way, from closed and from open tools: the last one decides.
+  for (int toggles : {10, 9, 10, 9}) {
+    SCOPED_TRACE(std::to_string(toggles) + " toggles from " + (open ? "open" : "closed"));
+    for (int i = 0; i < toggles; ++i) {
+      ASSERT_TRUE(toggle());
+      let_main_loop_settle();
+    }
+    ASSERT_TRUE(as_toggled());
+  }
+  (void)window.destroy();
 }
 
 }  // namespace
