@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
 #include <utility>
 
 #include "platform/gtk/main_thread.hpp"
@@ -84,24 +85,36 @@ PortalShortcut::~PortalShortcut() {
 
 // A portal without the interface has no version property.
 void PortalShortcut::ask_version() {
+  call("org.freedesktop.DBus.Properties", "Get",
+       g_variant_new("(ss)", SHORTCUTS_INTERFACE, "version"), G_VARIANT_TYPE("(v)"),
+       [](PortalShortcut& self, GVariantPtr reply, const GError*) {
+         if (!reply) return self.fail(Error{NOT_AVAILABLE});
+         self.create_session();
+       });
+}
+
+void PortalShortcut::call(const char* interface, const char* method, GVariant* parameters,
+                          const GVariantType* reply_type, Replied replied) {
+  struct Call {
+    PortalShortcut* self;
+    Replied replied;
+  };
   g_dbus_connection_call(
-      bus_.get(), PORTAL_BUS_NAME, PORTAL_OBJECT_PATH, "org.freedesktop.DBus.Properties", "Get",
-      g_variant_new("(ss)", SHORTCUTS_INTERFACE, "version"), G_VARIANT_TYPE("(v)"),
+      bus_.get(), PORTAL_BUS_NAME, PORTAL_OBJECT_PATH, interface, method, parameters, reply_type,
       G_DBUS_CALL_FLAGS_NONE, -1, cancellable_.get(),
       [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Call> call(static_cast<Call*>(data));
         guarded([&] {
           GError* raw_error = nullptr;
           GVariantPtr reply(
               g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error));
           GErrorPtr error(raw_error);
-          // Cancelled on destruction: `data` is gone.
+          // Cancelled on destruction: `self` is gone.
           if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
-          auto* self = static_cast<PortalShortcut*>(data);
-          if (!reply) return self->fail(Error{NOT_AVAILABLE});
-          self->create_session();
+          call->replied(*call->self, std::move(reply), error.get());
         });
       },
-      this);
+      new Call{this, replied});
 }
 
 void PortalShortcut::create_session() {
@@ -175,23 +188,12 @@ void PortalShortcut::request(const char* method, GVariant* parameters, const std
         return G_SOURCE_REMOVE;
       },
       this);
-  g_dbus_connection_call(
-      bus_.get(), PORTAL_BUS_NAME, PORTAL_OBJECT_PATH, SHORTCUTS_INTERFACE, method, parameters,
-      G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, -1, cancellable_.get(),
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        guarded([&] {
-          GError* raw_error = nullptr;
-          GVariantPtr reply(
-              g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error));
-          GErrorPtr error(raw_error);
-          if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
-          // On success the answer is the Response still to come.
-          if (!reply)
-            static_cast<PortalShortcut*>(data)->settle(
-                Error{std::string("the shortcut portal failed: ") + error->message});
-        });
-      },
-      this);
+  // On success the answer is the Response still to come.
+  call(SHORTCUTS_INTERFACE, method, parameters, G_VARIANT_TYPE("(o)"),
+       [](PortalShortcut& self, GVariantPtr reply, const GError* error) {
+         if (!reply)
+           self.settle(Error{std::string("the shortcut portal failed: ") + error->message});
+       });
 }
 
 void PortalShortcut::settle(Result<GVariantPtr> outcome) {

@@ -43,6 +43,11 @@ class PortalShortcut {
   void request(const char* method, GVariant* parameters, const std::string& token,
                Answered answered);
   void settle(Result<GVariantPtr> outcome);
+  // Calls `method` of the portal object; `replied` gets its reply, or the
+  // error (never null then), unless the call was cancelled with this object.
+  using Replied = void (*)(PortalShortcut& self, GVariantPtr reply, const GError* error);
+  void call(const char* interface, const char* method, GVariant* parameters,
+            const GVariantType* reply_type, Replied replied);
   static void on_response(GDBusConnection*, const char*, const char*, const char*, const char*,
                           GVariant* parameters, gpointer data);
   static void on_signal(GDBusConnection*, const char*, const char*, const char*, const char* signal,
