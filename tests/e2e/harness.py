@@ -1284,6 +1284,19 @@ class ShellTest(unittest.TestCase):
             if (r.get("user_agent") or "").startswith("Mozilla/") and (path is None or r["path"] == path)
         ]
 
+    def start_on(self, path, wait_for_page=True):
+        """The shell started on `path` of the sample app (as its last page),
+        once its main window is shown and, unless told not to, the page has
+        loaded."""
+        session = self.desktop.data_home / IDENTIFIER / "last-session.txt"
+        session.parent.mkdir(parents=True, exist_ok=True)
+        session.write_text(self.base + path)
+        shell = self.start_shell()
+        main = shell.wait_for_swap(timeout=40)
+        if wait_for_page:
+            self.wait_for_page(shell, self.base + path)
+        return shell, main
+
     def wait_for_page(self, shell, url, start=0, timeout=30):
         """Index of the "Finished" page-load line of `url` in the shell log."""
         return shell.wait_for_log(f"[vq-desktop] Page load event: Finished, url: {url}", start=start,

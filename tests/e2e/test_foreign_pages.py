@@ -30,15 +30,6 @@ class ForeignPagesTest(h.ShellTest):
         self.third = f"http://127.0.0.1:{self.foreign.port}"
         self.opened = self.desktop.install_url_recorder()
 
-    def start_on(self, path):
-        """The shell, its main window shown on `path` of the sample app."""
-        self.session().parent.mkdir(parents=True, exist_ok=True)
-        self.session().write_text(self.base + path)
-        shell = self.start_shell()
-        main = shell.wait_for_swap(timeout=40)
-        self.wait_for_page(shell, self.base + path)
-        return shell, main
-
     def session(self):
         return self.desktop.data_home / h.IDENTIFIER / "last-session.txt"
 

@@ -14,11 +14,10 @@ class MenusTest(h.ShellTest):
     def started(self, first_path=None):
         """The shell with its main window shown and in front."""
         if first_path:
-            session = self.desktop.data_home / h.IDENTIFIER / "last-session.txt"
-            session.parent.mkdir(parents=True, exist_ok=True)
-            session.write_text(self.base + first_path)
-        shell = self.start_shell()
-        main = shell.wait_for_swap(timeout=40)
+            shell, main = self.start_on(first_path, wait_for_page=False)
+        else:
+            shell = self.start_shell()
+            main = shell.wait_for_swap(timeout=40)
         self.bring_forward(main)
         return shell, main
 

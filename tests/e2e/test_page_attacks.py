@@ -22,16 +22,6 @@ WAITING_DIALOGS = 16
 
 
 class PageAttacksTest(h.ShellTest):
-    def start_on(self, path):
-        """The shell, its main window shown on `path` of the sample app."""
-        session = self.desktop.data_home / h.IDENTIFIER / "last-session.txt"
-        session.parent.mkdir(parents=True, exist_ok=True)
-        session.write_text(self.base + path)
-        shell = self.start_shell()
-        main = shell.wait_for_swap(timeout=40)
-        self.wait_for_page(shell, self.base + path)
-        return shell, main
-
     def reports(self, name):
         return [json.loads(query["data"][0]) for query in self.server.events(name)]
 

@@ -67,19 +67,10 @@ def shown(desktop, shell, role, name):
 class PageRecoveryTest(h.ShellTest):
     accessibility = True
 
-    def started(self, first_path):
-        session = self.desktop.data_home / h.IDENTIFIER / "last-session.txt"
-        session.parent.mkdir(parents=True, exist_ok=True)
-        session.write_text(self.base + first_path)
-        shell = self.start_shell()
-        main = shell.wait_for_swap(timeout=40)
-        return shell, main
-
     def test_a_killed_page_comes_back_and_a_second_kill_shows_the_error_page(self):
         page = "/en/invoices"
         url = self.base + page
-        shell, main = self.started(page)
-        self.wait_for_page(shell, url)
+        shell, main = self.start_on(page)
         before = len(self.page_requests(page))
 
         killed = kill_web_processes(shell)
@@ -107,7 +98,7 @@ class PageRecoveryTest(h.ShellTest):
 
     def test_ctrl_r_brings_a_fresh_page_in_place_of_one_that_hangs(self):
         page = "/en/busy"
-        shell, main = self.started(page)
+        shell, main = self.start_on(page, wait_for_page=False)
         # The page says so just before its script stops yielding.
         h.wait_until(lambda: self.server.events("busy"), 30, "the page to start its endless loop")
         before = len(self.page_requests(page))

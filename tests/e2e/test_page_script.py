@@ -11,16 +11,6 @@ SCHEME = "quorvanta-einvoice"
 
 
 class PageScriptTest(h.ShellTest):
-    def start_on(self, path):
-        """The shell, its main window shown on `path` of the sample app."""
-        session = self.desktop.data_home / h.IDENTIFIER / "last-session.txt"
-        session.parent.mkdir(parents=True, exist_ok=True)
-        session.write_text(self.base + path)
-        shell = self.start_shell()
-        main = shell.wait_for_swap(timeout=40)
-        self.wait_for_page(shell, self.base + path)
-        return shell, main
-
     def documents(self):
         """The pages of the app that the web view asked for."""
         return [r["path"] for r in self.page_requests() if r["path"].startswith("/en/")]
