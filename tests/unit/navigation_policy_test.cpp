@@ -4,6 +4,7 @@
 #include <string>
 
 #include "context/build_config.hpp"
+#include "main_window_fixture.hpp"
 #include "test_support.hpp"
 #include "windows/navigation_policy.hpp"
 #include "windows/windows.hpp"
@@ -156,21 +157,9 @@ TEST(IsGuardedPublicPath, MatchesTheGuardsPatterns) {
   for (const auto& c : cases) EXPECT_EQ(is_guarded_public_path(c.path), c.guarded) << c.path;
 }
 
-class MainNavigationHandler : public ::testing::Test {
+class MainNavigationHandler : public testing::MainWindowFixture {
  protected:
-  MainNavigationHandler() {
-    auto url = platform::url::Url::parse(APP + "/en/invoices");
-    main = *build_main_window(*fx.app, *url, loaded);
-    fake = fx.backend->window("main");
-  }
-
-  std::vector<std::string> opened() const { return fake->calls_starting("open_uri:"); }
-
-  testing::TempDir dir;
-  platform::fake::FakeApp fx = testing::make_shell_app(dir.path());
-  PageLoadedFlag loaded = std::make_shared<std::atomic<bool>>(false);
-  std::optional<platform::Window> main;
-  std::shared_ptr<platform::fake::FakeWindow> fake;
+  MainNavigationHandler() : MainWindowFixture(APP + "/en/invoices") {}
 };
 
 TEST_F(MainNavigationHandler, WhatGoesOutsideTakesTheURLOpenersRules) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "context/build_config.hpp"
+#include "main_window_fixture.hpp"
 #include "platform/components/url_opener.hpp"
 #include "test_support.hpp"
 #include "windows/windows.hpp"
@@ -15,21 +16,9 @@ using platform::NewWindowResponse;
 
 const std::string MAKER = build_config::MAKER_DOMAIN;
 
-class NewWindow : public ::testing::Test {
+class NewWindow : public testing::MainWindowFixture {
  protected:
-  NewWindow() {
-    auto url = platform::url::Url::parse("https://app." + MAKER + "/en/invoices");
-    main = *build_main_window(*fx.app, *url, loaded);
-    fake = fx.backend->window("main");
-  }
-
-  std::vector<std::string> opened() const { return fake->calls_starting("open_uri:"); }
-
-  testing::TempDir dir;
-  platform::fake::FakeApp fx = testing::make_shell_app(dir.path());
-  PageLoadedFlag loaded = std::make_shared<std::atomic<bool>>(false);
-  std::optional<platform::Window> main;
-  std::shared_ptr<platform::fake::FakeWindow> fake;
+  NewWindow() : MainWindowFixture("https://app." + MAKER + "/en/invoices") {}
 };
 
 struct Request {
