@@ -164,6 +164,7 @@ TEST(NewWindow, OneClickOpensOneWindowAndAScriptAloneNone) {
   click_page(label);
   ASSERT_TRUE(window.eval("for (let i = 0; i < 5; ++i) window.open('/target.html?burst');"));
   ASSERT_TRUE(wait_until([&] { return requests->size() == 7; }, 60s)) << requests->size();
+  ASSERT_TRUE(wait_until([] { return !new_windows().empty(); }, 60s));
   const auto opened = new_windows();
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_TRUE(wait_until([] { return requests_of("/target.html?burst") > 0; }, 60s));
@@ -197,6 +198,8 @@ TEST(NewWindow, AFrameOfAnotherOriginOpensNoWindow) {
   click_page(label);
   ASSERT_TRUE(window.eval("window.open('/target.html?own');"));
   ASSERT_TRUE(wait_until([&] { return requests->size() == 2; }, 60s));
+  // The window is made once the handler has answered.
+  ASSERT_TRUE(wait_until([] { return !new_windows().empty(); }, 60s));
   const auto opened = new_windows();
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_TRUE(wait_until([] { return requests_of("/target.html?own") > 0; }, 60s));
