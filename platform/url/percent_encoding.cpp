@@ -86,6 +86,12 @@ void append_utf8(char32_t c, std::string& output) {
   }
 }
 
+std::string utf8_encode(std::u32string_view code_points) {
+  std::string output;
+  for (char32_t c : code_points) append_utf8(c, output);
+  return output;
+}
+
 void utf8_percent_encode(char32_t code_point, EncodeSet set, std::string& output) {
   // 1. If codePoint is not in the set, it is appended as itself.
   if (!in_encode_set(code_point, set)) {

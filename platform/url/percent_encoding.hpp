@@ -41,6 +41,8 @@ int hex_digit_value(char32_t c);
 
 // Appends the UTF-8 encoding of a scalar value.
 void append_utf8(char32_t code_point, std::string& output);
+// The UTF-8 encoding of scalar values.
+std::string utf8_encode(std::u32string_view code_points);
 
 // https://url.spec.whatwg.org/#utf-8-percent-encode, appending to output.
 void utf8_percent_encode(char32_t code_point, EncodeSet set, std::string& output);

@@ -24,17 +24,11 @@ using detail::TokenType;
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-std::string to_utf8(std::u32string_view code_points) {
-  std::string output;
-  for (char32_t c : code_points) detail::append_utf8(c, output);
-  return output;
-}
-
 // Text as a browser would hand it over, as scalar values: each ill-formed
 // UTF-8 sequence reads as U+FFFD.
 std::string scalar_values(std::string_view text) {
   if (detail::is_valid_utf8(text)) return std::string(text);
-  return to_utf8(detail::utf8_decode(text));
+  return detail::utf8_encode(detail::utf8_decode(text));
 }
 
 std::optional<std::string> scalar_values(const std::optional<std::string>& text) {
@@ -503,7 +497,7 @@ class ConstructorStringParser {
   std::string make_component_string() const {
     const std::size_t start = safe_token(component_start_).index;
     const std::size_t end = tokens_[token_index_].index;
-    return to_utf8(std::u32string_view(input_).substr(start, end - start));
+    return detail::utf8_encode(std::u32string_view(input_).substr(start, end - start));
   }
   // https://urlpattern.spec.whatwg.org/#compute-protocol-matches-a-special-scheme-flag
   Result<void> compute_protocol_matches_special_scheme() {

@@ -11,12 +11,6 @@ namespace platform::url::detail {
 
 namespace {
 
-std::string to_utf8(std::u32string_view code_points) {
-  std::string output;
-  for (char32_t c : code_points) append_utf8(c, output);
-  return output;
-}
-
 // The first code point of a UTF-8 string, if there is one.
 std::optional<char32_t> first_code_point(std::string_view utf8) {
   if (utf8.empty()) return std::nullopt;
@@ -247,7 +241,7 @@ class PatternParser {
     if (try_consume(type)) return ok();
     const Token& next = tokens_[index_];
     if (next.type == TokenType::end) return Error{std::string("expected ") + what};
-    return Error{std::string("expected ") + what + ", not \"" + to_utf8(next.value) +
+    return Error{std::string("expected ") + what + ", not \"" + utf8_encode(next.value) +
                  "\" at position " + std::to_string(next.index)};
   }
   // https://urlpattern.spec.whatwg.org/#consume-text
@@ -257,7 +251,7 @@ class PatternParser {
       const Token* token = try_consume(TokenType::plain_char);
       if (!token) token = try_consume(TokenType::escaped_char);
       if (!token) break;
-      result += to_utf8(token->value);
+      result += utf8_encode(token->value);
     }
     return result;
   }
@@ -296,7 +290,7 @@ Result<std::vector<Part>> PatternParser::run() {
     const Token* regexp_or_wildcard_token = try_consume_regexp_or_wildcard(name_token);
     // 4. A matching group is added as a part at once.
     if (name_token || regexp_or_wildcard_token) {
-      std::string prefix = char_token ? to_utf8(char_token->value) : std::string();
+      std::string prefix = char_token ? utf8_encode(char_token->value) : std::string();
       if (!prefix.empty() && prefix != code_point_string(options_.prefix)) {
         pending_fixed_value_ += prefix;
         prefix.clear();
@@ -313,7 +307,7 @@ Result<std::vector<Part>> PatternParser::run() {
     const Token* fixed_token = char_token;
     if (!fixed_token) fixed_token = try_consume(TokenType::escaped_char);
     if (fixed_token) {
-      pending_fixed_value_ += to_utf8(fixed_token->value);
+      pending_fixed_value_ += utf8_encode(fixed_token->value);
       continue;
     }
     // 8-9. The sequence <open><char prefix><name><regexp><char suffix><close><modifier>.
@@ -396,7 +390,7 @@ Result<void> PatternParser::add_part(const std::string& prefix, const Token* nam
   } else if (regexp_or_wildcard_token->type == TokenType::asterisk) {
     regexp_value = ".*";
   } else {
-    regexp_value = to_utf8(regexp_or_wildcard_token->value);
+    regexp_value = utf8_encode(regexp_or_wildcard_token->value);
   }
   PartType type = PartType::regexp;
   if (regexp_value == segment_wildcard_regexp_) {
@@ -409,7 +403,7 @@ Result<void> PatternParser::add_part(const std::string& prefix, const Token* nam
   // 11-13. The name: given, or the next number.
   std::string name;
   if (name_token) {
-    name = to_utf8(name_token->value);
+    name = utf8_encode(name_token->value);
   } else if (regexp_or_wildcard_token) {
     name = std::to_string(next_numeric_name_++);
   }

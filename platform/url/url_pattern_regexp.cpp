@@ -65,12 +65,6 @@ std::string hex(char32_t c) {
   return text;
 }
 
-std::string to_utf8(std::u32string_view code_points) {
-  std::string output;
-  for (char32_t c : code_points) append_utf8(c, output);
-  return output;
-}
-
 // The reading of one ECMAScript pattern, written out as PCRE2 syntax along
 // the way. Set-valued parts (classes, \d, \p{...}) become explicit ranges,
 // so that v-mode set operations need nothing of PCRE2.
@@ -83,7 +77,7 @@ class Translator {
     collect_groups();
     if (disjunction() && pos_ < source_.size()) {
       fail(peek() == ')' ? "an unmatched \")\""
-                         : "unexpected \"" + to_utf8(source_.substr(pos_, 1)) + "\"");
+                         : "unexpected \"" + utf8_encode(source_.substr(pos_, 1)) + "\"");
     }
     if (error_.empty() && output_.size() > MAX_TRANSLATED_SIZE) {
       error_ = "the regular expression is too large";
@@ -253,7 +247,7 @@ bool Translator::term() {
       return fail("nothing to repeat");
     case '}':
     case ']':
-      return fail("a lone \"" + to_utf8(std::u32string(1, c)) + "\"");
+      return fail("a lone \"" + utf8_encode(std::u32string(1, c)) + "\"");
     default:
       ++pos_;
       emit_literal(c);
@@ -332,7 +326,8 @@ bool Translator::group(std::size_t* capture) {
       std::u32string name;
       if (!group_name(&name)) return false;
       for (const std::u32string& defined : defined_names_) {
-        if (defined == name) return fail("the group name \"" + to_utf8(name) + "\" is used twice");
+        if (defined == name)
+          return fail("the group name \"" + utf8_encode(name) + "\" is used twice");
       }
       defined_names_.push_back(name);
       // Groups are read by number, so the name need not reach PCRE2, whose
@@ -425,7 +420,7 @@ bool Translator::atom_escape() {
         return true;
       }
     }
-    return fail("no group named \"" + to_utf8(name) + "\"");
+    return fail("no group named \"" + utf8_encode(name) + "\"");
   }
   if (c >= '1' && c <= '9') {
     std::uint64_t number = 0;
@@ -491,7 +486,7 @@ bool Translator::character_escape(char32_t* c, bool in_class) {
     return true;
   }
   --pos_;
-  return fail("an invalid escape \"\\" + to_utf8(std::u32string(1, escape)) + "\"");
+  return fail("an invalid escape \"\\" + utf8_encode(std::u32string(1, escape)) + "\"");
 }
 
 bool Translator::hex_digits(std::size_t count, char32_t* value) {
@@ -714,7 +709,7 @@ bool Translator::class_set_character(char32_t* c) {
     return fail("a reserved double punctuator in a character class");
   }
   if (is_class_set_syntax_character(next)) {
-    return fail("\"" + to_utf8(std::u32string(1, next)) +
+    return fail("\"" + utf8_encode(std::u32string(1, next)) +
                 "\" must be escaped in a character class");
   }
   ++pos_;
