@@ -103,12 +103,18 @@ class WaylandTest(h.WaylandShellTest):
         self.assertEqual(len(self.page_requests("/en/invoices/1002?tab=lines")), 1)
         self.assertEqual(shell.log_lines().count("[vq-desktop] Shell starting up"), 1)
 
-    def test_a_portal_that_asks_first_holds_nothing_up(self):
+    def started_before_the_portal_answers(self, response):
+        """The shell started beside a stand-in portal that answers `response`
+        late, once the splash and the first page request came before that
+        answer; returns the portal's record and the shell."""
         shell_log = self.desktop.data_home / h.IDENTIFIER / "vq-desktop.log"
-        record = self.start_portal(shell_log, response=0)
+        record = self.start_portal(shell_log, response=response)
         shell = self.start_shell()
-        answer = self.answer_of(record, shell)
-        self.assert_up_before_the_answer(answer)
+        self.assert_up_before_the_answer(self.answer_of(record, shell))
+        return record, shell
+
+    def test_a_portal_that_asks_first_holds_nothing_up(self):
+        record, shell = self.started_before_the_portal_answers(response=0)
         asked = [json.loads(line) for line in record.read_text().splitlines()]
         self.assertEqual([(e["event"], e["method"]) for e in asked],
                          [("asked", "CreateSession"), ("answered", "CreateSession"),
@@ -122,11 +128,7 @@ class WaylandTest(h.WaylandShellTest):
         self.assertEqual(self.shortcut_lines(shell), [])
 
     def test_a_refusal_that_comes_late_is_one_line_when_it_comes(self):
-        shell_log = self.desktop.data_home / h.IDENTIFIER / "vq-desktop.log"
-        record = self.start_portal(shell_log, response=1)
-        shell = self.start_shell()
-        answer = self.answer_of(record, shell)
-        self.assert_up_before_the_answer(answer)
+        record, shell = self.started_before_the_portal_answers(response=1)
         h.wait_until(lambda: self.shortcut_lines(shell), 30, "the shortcut line")
         self.assertEqual(self.shortcut_lines(shell), [FAILED_LINE + "the desktop refused the shortcut"])
         self.assertTrue(shell.running)
